@@ -1,0 +1,53 @@
+#include "app/file_dialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace kalvento {
+
+namespace {
+CommonFileDialog::Answerer &answerer()
+{
+    static CommonFileDialog::Answerer a;
+    return a;
+}
+} // namespace
+
+void CommonFileDialog::setAnswerer(Answerer a) { answerer() = std::move(a); }
+
+std::optional<QString> CommonFileDialog::ShowOpen(QWidget *parent) { return show(Mode::Open, parent); }
+std::optional<QString> CommonFileDialog::ShowSave(QWidget *parent) { return show(Mode::Save, parent); }
+
+QString CommonFileDialog::qtFilter() const
+{
+    // "Description|pattern|Description|pattern|": the descriptions carry the patterns
+    // in brackets already, so Qt's form is the descriptions joined.
+    const QStringList parts = Filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i < parts.size(); i += 2)
+        if (!parts[i].isEmpty())
+            out << parts[i];
+    return out.join(QStringLiteral(";;"));
+}
+
+std::optional<QString> CommonFileDialog::show(Mode mode, QWidget *parent)
+{
+    std::optional<QString> chosen;
+    if (answerer()) {
+        chosen = answerer()(mode, *this);
+    } else {
+        QFileDialog dialog(parent, DialogTitle, InitDir, qtFilter());
+        dialog.setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(mode == Mode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(DefaultExt);
+        if (!FileName.isEmpty())
+            dialog.selectFile(FileName);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst();
+    }
+    if (chosen)
+        FileName = *chosen;
+    return chosen;
+}
+
+} // namespace kalvento

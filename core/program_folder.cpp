@@ -1,0 +1,9 @@
+#include "core/program_folder.h"
+#include <QCoreApplication>
+
+namespace kalvento {
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+} // namespace kalvento

@@ -1,0 +1,49 @@
+#include "instruments/transfer.h"
+
+namespace kalvento {
+
+namespace {
+struct IdEntry {
+    Instrument instrument;
+    const char *id;
+};
+constexpr IdEntry kIds[] = {
+    {Instrument::OrbaScan, "orba-scan"}, {Instrument::TemboMaster, "tembo-master"},
+    {Instrument::Fx2400, "fx-2400"},     {Instrument::LuxaCable, "luxa-cable"},
+    {Instrument::LuxaRadio, "luxa-radio"}, {Instrument::TemboFN, "tembo-fn"},
+    {Instrument::Fx120, "fx-120"},       {Instrument::TemboST, "tembo-st"},
+    {Instrument::KvrST2, "kvr-st2"},     {Instrument::FxuST, "fxu-st"},
+};
+} // namespace
+
+std::optional<Instrument> instrumentFromId(const QString &id)
+{
+    for (const auto &e : kIds)
+        if (id == QLatin1String(e.id))
+            return e.instrument;
+    return std::nullopt;
+}
+
+QString instrumentId(Instrument instrument)
+{
+    for (const auto &e : kIds)
+        if (e.instrument == instrument)
+            return QLatin1String(e.id);
+    return {};
+}
+
+QList<Instrument> allInstruments()
+{
+    QList<Instrument> out;
+    for (const auto &e : kIds)
+        out << e.instrument;
+    return out;
+}
+
+TransferResult runTransfer(Instrument, TransferContext &context)
+{
+    context.view.showError(QStringLiteral("Diese Übertragung ist noch nicht verfügbar."));
+    return TransferResult::SerialFailed;
+}
+
+} // namespace kalvento
