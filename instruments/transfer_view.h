@@ -46,13 +46,14 @@ public:
 
     // Services pending events once. May throw ProgramEnding.
     virtual void serviceEvents() = 0;
-    // Reports (and consumes) an Escape press since the last poll.
+    // Reports (and consumes) an Escape press since the last poll, also one made
+    // during a delay(). May service events to see it, and so may throw ProgramEnding.
     virtual bool escapePressed() = 0;
-    // Waits ms milliseconds without servicing any event.
+    // Waits ms milliseconds without servicing any event (core/waits.h delay()).
     virtual void delay(double ms) = 0;
     // Nothing arrived in the last pass: sleep until a serial byte, a key press or a
-    // window event comes, at most maxMs, instead of spinning. May service events
-    // and may throw ProgramEnding.
+    // window event comes, at most maxMs, instead of spinning (core/waits.h
+    // waitForEvents()). May service events and may throw ProgramEnding.
     virtual void waitForActivity(int maxMs) = 0;
 
     // A serial or file error for the user (German text).
