@@ -18,13 +18,16 @@ void setOpenDocumentHook(OpenDocumentHook h) { hook() = std::move(h); }
 
 void openDocument(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists())
         return;
     if (hook()) {
         hook()(path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The desktop hands the page to the user's browser (xdg-open on Linux) and does
+    // not wait for it; a failure there is not ours to report.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 } // namespace kalvento
