@@ -1,17 +1,111 @@
 #include "documents/document_commands.h"
+#include "app/file_dialog.h"
 #include "app/message_box.h"
+#include "core/file_write.h"
+#include "core/uchtest.h"
+#include "documents/data_list_model.h"
+#include "documents/list_printout.h"
+#include "documents/mes_file.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <optional>
 
 namespace kalvento {
 
-static void notYet(DocumentHost &host)
+namespace {
+
+QString mesFolder(const DocumentHost &host)
 {
-    showMessage(host.hostWindow(), QStringLiteral("KALVENTO"),
-                QStringLiteral("Diese Funktion ist noch nicht verfügbar."), QMessageBox::Information);
+    return host.hostProgramFolder() + QStringLiteral("/mes");
 }
 
-void saveList(DocumentHost &host) { notYet(host); }
-void openList(DocumentHost &host) { notYet(host); }
-void printList(DocumentHost &host) { notYet(host); }
-void copyList(DocumentHost &host) { notYet(host); }
+void showFailure(DocumentHost &host, const QString &text)
+{
+    showMessage(host.hostWindow(), QStringLiteral("KALVENTO"), text, QMessageBox::Warning);
+}
+
+} // namespace
+
+void saveList(DocumentHost &host)
+{
+    Uchtest &shared = host.shared();
+    shared.DataText = listText(host.dataList().lines());
+
+    CommonFileDialog &dialog = host.fileDialog();
+    dialog.InitDir = mesFolder(host);
+    const std::optional<QString> path = dialog.ShowSave(host.hostWindow());
+    if (!path || path->isEmpty())
+        return;
+
+    if (const auto reason = writeWholeFile(*path, shared.DataText + "\r\n")) {
+        showFailure(host, QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:\n%2\n\n"
+                                         "Eine vorhandene Datei dieses Namens bleibt unverändert.")
+                              .arg(QDir::toNativeSeparators(*path), *reason));
+    }
+}
+
+void openList(DocumentHost &host)
+{
+    host.setClipboardButtonVisible(false);
+    host.clearListSelection();
+
+    CommonFileDialog &dialog = host.fileDialog();
+    dialog.InitDir = mesFolder(host);
+    const std::optional<QString> path = dialog.ShowOpen(host.hostWindow());
+    if (path && !path->isEmpty()) {
+        // The list is replaced only by a file read completely: a wrong choice never
+        // costs the readings of a transfer not yet saved.
+        QByteArray bytes;
+        if (const auto reason = readWholeFile(*path, bytes)) {
+            showFailure(host, QStringLiteral("Das Messdatenfile \"%1\" konnte nicht geöffnet werden:\n%2\n\n"
+                                             "Die Liste bleibt unverändert.")
+                                  .arg(QDir::toNativeSeparators(*path), *reason));
+        } else {
+            host.dataList().setLines(parseMesFile(bytes));
+        }
+    }
+
+    host.setListVisible(true);
+    host.setClipboardButtonVisible(true);
+}
+
+void printList(DocumentHost &host)
+{
+    std::optional<PrintDialog> windowless;
+    PrintDialog &drucken1 = host.hostWindow() ? PrintDialog::of(host.hostWindow()) : windowless.emplace();
+    // A cancelled dialog prints nothing.
+    if (!drucken1.ShowPrinter(host.hostWindow()))
+        return;
+
+    Uchtest &shared = host.shared();
+    shared.DataText = listText(host.dataList().lines());
+    QPrinter &printer = drucken1.printer();
+    if (!printLines(printer, printoutLines(shared.DataText))) {
+        const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                  : QDir::toNativeSeparators(printer.outputFileName());
+        const QString where = target.isEmpty() ? QString() : QStringLiteral(" auf \"%1\"").arg(target);
+        showFailure(host, QStringLiteral("Die Liste konnte%1 nicht gedruckt werden.\n\n"
+                                         "Die Liste bleibt unverändert.")
+                              .arg(where));
+    }
+}
+
+void copyList(DocumentHost &host)
+{
+    QClipboard *clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
+    bool copied = false;
+    if (clipboard) {
+        clipboard->clear();
+        const QString text = DataListModel::displayText(listText(host.dataList().lines()) + "\r\n");
+        clipboard->setText(text);
+        // The clipboard reports no failure of its own: read it back.
+        copied = clipboard->text() == text;
+    }
+    if (!copied)
+        showFailure(host, QStringLiteral("Die Daten konnten nicht in die Zwischenablage kopiert werden.\n\n"
+                                         "Die Liste bleibt unverändert."));
+}
 
 } // namespace kalvento

@@ -1,0 +1,114 @@
+// The data list: bytes kept, drawn as Windows-1252, bulk loads without per-row signals.
+
+#include "documents/data_list_model.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kalvento;
+
+class TestDataListModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void displayText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("ASCII") << QByteArray("12.5 um") << QStringLiteral("12.5 um");
+        QTest::newRow("control bytes stay") << QByteArray("a\tb\nc", 5) << QStringLiteral("a\tb\nc");
+        QTest::newRow("NUL inside") << QByteArray("a\0b", 3) << QStringView(u"a\u0000b", 3).toString();
+        QTest::newRow("Euro, dagger, trade mark, Y diaeresis")
+            << QByteArray("\x80\x86\x99\x9f") << QStringLiteral(u"\u20ac\u2020\u2122\u0178");
+        QTest::newRow("undefined in Windows-1252: Latin-1")
+            << QByteArray("\x81\x8d\x8f\x90\x9d") << QStringLiteral(u"\u0081\u008d\u008f\u0090\u009d");
+        QTest::newRow("micro, umlauts, sharp s, y diaeresis")
+            << QByteArray("\xb5\xe4\xd6\xdf\xff") << QStringLiteral(u"\u00b5\u00e4\u00d6\u00df\u00ff");
+        QTest::newRow("no-break space") << QByteArray("\xa0") << QStringLiteral(u"\u00a0");
+    }
+
+    void displayText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(DataListModel::displayText(bytes), shown);
+
+        DataListModel model;
+        model.append(bytes);
+        QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), shown);
+        QCOMPARE(model.data(model.index(0), Qt::ToolTipRole).toString(), shown);
+        QCOMPARE(model.lines().constFirst(), bytes); // the entry keeps its bytes
+    }
+
+    void everyByteHasItsOwnCharacter()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += char(b);
+        const QString shown = DataListModel::displayText(all);
+        QCOMPARE(shown.size(), 256);
+        QCOMPARE(QSet<QChar>(shown.begin(), shown.end()).size(), 256);
+    }
+
+    void dataOutsideTheListIsEmpty()
+    {
+        DataListModel model;
+        model.append("A");
+        QVERIFY(!model.data(model.index(1), Qt::DisplayRole).isValid());
+        QVERIFY(!model.data(QModelIndex(), Qt::DisplayRole).isValid());
+        QVERIFY(!model.data(model.index(0), Qt::EditRole).isValid());
+        QCOMPARE(model.rowCount(model.index(0)), 0); // a list, not a tree
+    }
+
+    void appendInsertsOneRowAtTheEnd()
+    {
+        DataListModel model;
+        model.setLines({"A", "B"});
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        model.append("C");
+        model.append("");
+
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(inserted[0].value(1).toInt(), 2);
+        QCOMPARE(inserted[0].value(2).toInt(), 2);
+        QCOMPARE(inserted[1].value(1).toInt(), 3);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(model.lines(), QList<QByteArray>({"A", "B", "C", ""}));
+        QCOMPARE(model.rowCount(), 4);
+    }
+
+    void bulkChangesAreOneReset_data()
+    {
+        QTest::addColumn<bool>("clearIt");
+        QTest::newRow("setLines") << false;
+        QTest::newRow("clear") << true;
+    }
+
+    void bulkChangesAreOneReset()
+    {
+        QFETCH(bool, clearIt);
+        DataListModel model;
+        model.append("before");
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        const QList<QByteArray> many(100000, QByteArray("Messwert 12.5"));
+        if (clearIt)
+            model.clear();
+        else
+            model.setLines(many);
+
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(model.rowCount(), clearIt ? 0 : 100000);
+        QCOMPARE(model.count(), model.rowCount());
+    }
+};
+
+QTEST_MAIN(TestDataListModel)
+#include "test_data_list_model.moc"
