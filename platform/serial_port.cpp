@@ -1,0 +1,555 @@
+#include "platform/serial_port.h"
+
+#include "platform/port_resolution.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QStringList>
+#include <QThread>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace kalvento {
+
+namespace {
+
+// input() hands out one byte per call; shared copies spare an allocation per byte.
+const QByteArray &singleByte(uchar value)
+{
+    static const std::array<QByteArray, 256> table = [] {
+        std::array<QByteArray, 256> bytes;
+        for (int i = 0; i < 256; ++i)
+            bytes[size_t(i)] = QByteArray(1, char(i));
+        return bytes;
+    }();
+    return table[value];
+}
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString describePort(int comNumber, const QString &device)
+{
+    if (comNumber > 0)
+        return QStringLiteral("COM%1 (%2)").arg(comNumber).arg(device);
+    return device;
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
+// QSerialPort locks a port with a file in the first of these folders it may write.
+const QStringList &lockFolders()
+{
+    static const QStringList folders{QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
+                                     QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
+                                     QStringLiteral("/tmp")};
+    return folders;
+}
+
+bool lockFolderWritable()
+{
+    for (const QString &folder : lockFolders()) {
+        const QFileInfo info(folder);
+        if (info.isDir() && info.isReadable() && info.isWritable())
+            return true;
+    }
+    return false;
+}
+#endif
+
+// A byte may take this long beyond its time on the line before a send counts as stuck.
+constexpr int SendGraceMs = 1000;
+constexpr int ReadErrorFlood = 1000;
+
+} // namespace
+
+SerialPortControl::SerialPortControl(QString programFolder)
+    : m_programFolder(std::move(programFolder))
+{
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
+                     [this](QSerialPort::SerialPortError error) { onPortError(error); });
+}
+
+SerialPortControl::~SerialPortControl()
+{
+    close();
+}
+
+void SerialPortControl::setCommPort(int port)
+{
+    // Takes effect at the next open; a transfer may set it while the port is open.
+    m_commPort = port;
+}
+
+void SerialPortControl::setDevicePath(const QString &path)
+{
+    m_devicePath = path;
+}
+
+QString SerialPortControl::portLabel() const
+{
+    if (m_state != State::Closed)
+        return describePort(m_openedNumber, m_deviceName);
+    if (!m_devicePath.isEmpty())
+        return m_devicePath;
+    if (m_commPort <= 0)
+        return QStringLiteral("COM%1").arg(m_commPort);
+    return describePort(m_commPort, portDevice(m_commPort, m_programFolder));
+}
+
+void SerialPortControl::setPortOpen(bool open)
+{
+    if (open)
+        this->open();
+    else
+        close();
+}
+
+void SerialPortControl::open()
+{
+    if (m_state == State::Open)
+        return;
+    close();
+
+    const int number = m_devicePath.isEmpty() ? m_commPort : 0;
+    if (m_devicePath.isEmpty() && number <= 0)
+        throw SerialError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht: die Nummer muss 1 oder größer sein.")
+                              .arg(number));
+    const QString path = m_devicePath.isEmpty() ? portDevice(number, m_programFolder) : m_devicePath;
+    QString device = path;
+
+#ifndef Q_OS_WIN
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (info.isSymLink())
+            throw SerialError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht: die Verknüpfung %2 zeigt auf %3 (%4).")
+                                  .arg(number)
+                                  .arg(path, info.symLinkTarget(), systemReason(ENOENT)));
+        throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht (%2).")
+                              .arg(describePort(number, path), systemReason(ENOENT)));
+    }
+    // One name per device: the lock file is named after it, so a link and the
+    // device itself cannot both be opened at once.
+    device = info.canonicalFilePath();
+#endif
+    const QString label = describePort(number, device);
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
+    if (!lockFolderWritable())
+        throw SerialError(QStringLiteral("Die Schnittstelle %1 kann nicht exklusiv geöffnet werden: keiner der "
+                                         "Sperrordner %2 ist beschreibbar. Bitte einen davon für diesen "
+                                         "Benutzer beschreibbar machen.")
+                              .arg(label, lockFolders().join(QStringLiteral(", "))));
+#endif
+
+    m_port.setPortName(device);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = m_port.error();
+        const QString reason = m_port.errorString();
+        m_port.clearError();
+        switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht (%2).").arg(label, reason));
+        case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+            if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
+                throw SerialError(QStringLiteral("Kein Zugriff auf die Schnittstelle %1 (%2). Der Benutzer braucht "
+                                                 "Lese- und Schreibrecht auf das Gerät (meist über die Gruppe dialout).")
+                                      .arg(label, systemReason(errno)));
+#endif
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2).")
+                                  .arg(label, reason));
+        default:
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt sich nicht öffnen (%2).").arg(label, reason));
+        }
+    }
+
+    m_state = State::Open;
+    m_deviceName = device;
+    m_openedNumber = number;
+    m_buffer.clear();
+    m_readPos = 0;
+    m_event = 0;
+    m_pendingError.clear();
+    m_errorSeen.reset();
+    m_vanishQueued = false;
+    m_readErrorsInRow = 0;
+
+    m_pseudoTerminal = m_deviceName.startsWith(QLatin1String("/dev/pts/"));
+#ifdef Q_OS_LINUX
+    struct stat status {};
+    if (::fstat(int(m_port.handle()), &status) == 0 && S_ISCHR(status.st_mode)) {
+        const unsigned int group = major(status.st_rdev);
+        m_pseudoTerminal = (group >= 136 && group <= 143) || group == 3;
+    }
+#endif
+
+    try {
+        // The system raises both lines on open; lower them at once where asked.
+        if (m_rts)
+            applyLine(true, *m_rts);
+        if (m_dtr)
+            applyLine(false, *m_dtr);
+        applySettings(m_settings);
+        applyHandshaking(m_handshaking);
+    } catch (const SerialError &) {
+        close();
+        throw;
+    }
+}
+
+void SerialPortControl::close()
+{
+    if (m_state == State::Open) {
+        drainOutput();
+        m_port.close();
+        m_port.clearError();
+    }
+    m_state = State::Closed;
+    m_buffer.clear();
+    m_readPos = 0;
+    m_event = 0;
+    m_pendingError.clear();
+    m_errorSeen.reset();
+}
+
+void SerialPortControl::requireOpen() const
+{
+    if (m_state != State::Open)
+        throw SerialError(QStringLiteral("Die Schnittstelle %1 ist nicht geöffnet.").arg(portLabel()));
+}
+
+void SerialPortControl::throwPendingError()
+{
+    if (m_pendingError.isEmpty())
+        return;
+    const QString message = m_pendingError;
+    m_pendingError.clear();
+    throw SerialError(message);
+}
+
+void SerialPortControl::refuse(const QString &what)
+{
+    const QString reason = m_port.errorString();
+    m_port.clearError();
+    throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt %2 nicht zu (%3).").arg(portLabel(), what, reason));
+}
+
+void SerialPortControl::setSettings(const QString &settings)
+{
+    const SerialSettings parsed = parseSerialSettings(settings);
+    m_settingsText = settings;
+    m_settings = parsed;
+    if (m_state == State::Open)
+        applySettings(parsed);
+}
+
+void SerialPortControl::applySettings(const SerialSettings &settings)
+{
+    const QString asked = QStringLiteral("die Einstellung \"%1\"").arg(m_settingsText);
+    if (!m_port.setBaudRate(settings.baudRate))
+        refuse(asked);
+    if (!m_port.setDataBits(settings.dataBits)) {
+        // A pty carries 8 bits only; the instrument's 7 bits then arrive as 8.
+        if (!(m_pseudoTerminal && settings.dataBits == QSerialPort::Data7))
+            refuse(asked);
+        m_port.clearError();
+    }
+    if (!m_port.setParity(settings.parity))
+        refuse(asked);
+    if (!m_port.setStopBits(settings.stopBits))
+        refuse(asked);
+}
+
+void SerialPortControl::setRTSEnable(bool on)
+{
+    m_rts = on;
+    if (m_state == State::Open)
+        applyLine(true, on);
+}
+
+void SerialPortControl::setDTREnable(bool on)
+{
+    m_dtr = on;
+    if (m_state == State::Open)
+        applyLine(false, on);
+}
+
+void SerialPortControl::applyLine(bool rts, bool on)
+{
+    const bool done = rts ? m_port.setRequestToSend(on) : m_port.setDataTerminalReady(on);
+    if (done)
+        return;
+    if (m_pseudoTerminal) { // a pty has no modem lines
+        m_port.clearError();
+        return;
+    }
+    refuse(QStringLiteral("das %1 der %2-Leitung")
+               .arg(on ? QStringLiteral("Setzen") : QStringLiteral("Zurücksetzen"),
+                    rts ? QStringLiteral("RTS") : QStringLiteral("DTR")));
+}
+
+void SerialPortControl::setHandshaking(int mode)
+{
+    if (mode != 0 && mode != 1)
+        throw SerialError(QStringLiteral("Ungültiger Wert %1 für das Handshaking der Schnittstelle %2: "
+                                         "erlaubt sind 0 (keins) und 1 (XON/XOFF).")
+                              .arg(mode)
+                              .arg(portLabel()));
+    m_handshaking = mode;
+    if (m_state == State::Open)
+        applyHandshaking(mode);
+}
+
+void SerialPortControl::applyHandshaking(int mode)
+{
+    if (!m_port.setFlowControl(mode == 1 ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl))
+        refuse(mode == 1 ? QStringLiteral("das Handshaking XON/XOFF") : QStringLiteral("das Abschalten des Handshakings"));
+}
+
+void SerialPortControl::setInputMode(int mode)
+{
+    // Text and binary input give the same bytes here: nothing is decoded.
+    if (mode != 0 && mode != 1)
+        throw SerialError(QStringLiteral("Ungültiger Eingabemodus %1 der Schnittstelle %2: "
+                                         "erlaubt sind 0 (Text) und 1 (binär).")
+                              .arg(mode)
+                              .arg(portLabel()));
+    m_inputMode = mode;
+}
+
+QByteArray SerialPortControl::input()
+{
+    if (hasBuffered())
+        return singleByte(uchar(m_buffer.at(m_readPos++)));
+    if (m_state == State::Closed)
+        requireOpen();
+    if (m_state == State::Open)
+        pull();
+    if (hasBuffered())
+        return singleByte(uchar(m_buffer.at(m_readPos++)));
+    throwPendingError();
+    return QByteArray();
+}
+
+int SerialPortControl::commEvent()
+{
+    if (hasBuffered())
+        return comm_event::Receive;
+    if (m_state == State::Closed)
+        requireOpen();
+    if (m_state == State::Open) {
+        pull();
+        return hasBuffered() ? comm_event::Receive : m_event;
+    }
+    if (hasBuffered())
+        return comm_event::Receive;
+    throwPendingError();
+    return 0;
+}
+
+void SerialPortControl::pull()
+{
+    m_buffer.clear();
+    m_readPos = 0;
+    if (m_port.bytesAvailable() == 0) {
+#ifdef Q_OS_UNIX
+        pollfd ready{int(m_port.handle()), POLLIN, 0};
+        if (::poll(&ready, 1, 0) <= 0)
+            return;
+        if (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            vanish(QString());
+            return;
+        }
+#endif
+        m_inPortCall = true;
+        m_port.waitForReadyRead(0);
+        m_inPortCall = false;
+        if (m_port.error() == QSerialPort::TimeoutError)
+            m_port.clearError();
+        if (m_errorSeen) {
+            vanish(*m_errorSeen);
+            return;
+        }
+    }
+    m_buffer = m_port.readAll();
+    if (!m_buffer.isEmpty()) {
+        m_event = comm_event::Receive;
+        m_readErrorsInRow = 0;
+    }
+}
+
+bool SerialPortControl::hungUp() const
+{
+#ifdef Q_OS_UNIX
+    pollfd state{int(m_port.handle()), POLLIN, 0};
+    if (::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
+#endif
+    return !QFileInfo::exists(m_deviceName);
+}
+
+void SerialPortControl::onPortError(QSerialPort::SerialPortError error)
+{
+    if (m_state != State::Open)
+        return;
+    if (error != QSerialPort::ReadError && error != QSerialPort::WriteError && error != QSerialPort::ResourceError)
+        return;
+    const bool gone = error == QSerialPort::ResourceError || hungUp() || ++m_readErrorsInRow > ReadErrorFlood;
+    if (!gone)
+        return;
+    const QString reason = m_port.errorString();
+    if (m_inPortCall) {
+        m_errorSeen = reason; // the call in progress closes when it returns
+        return;
+    }
+    // Signalled from the read notifier: close once control is back in the loop.
+    if (!m_vanishQueued) {
+        m_vanishQueued = true;
+        QMetaObject::invokeMethod(&m_port, [this, reason] {
+            m_vanishQueued = false;
+            vanish(reason);
+        }, Qt::QueuedConnection);
+    }
+}
+
+void SerialPortControl::vanish(const QString &reason)
+{
+    if (m_state != State::Open)
+        return;
+    // What arrived before the break is still handed out.
+    m_buffer = m_buffer.mid(m_readPos) + m_port.readAll();
+    m_readPos = 0;
+    const QString label = portLabel();
+    m_port.close();
+    m_port.clearError();
+    m_state = State::Vanished;
+    m_event = 0;
+    m_errorSeen.reset();
+    QString message = QStringLiteral("Die Verbindung über die Schnittstelle %1 ist abgebrochen: das Gerät "
+                                     "wurde getrennt oder ist nicht mehr erreichbar")
+                          .arg(label);
+    if (!reason.isEmpty())
+        message += QStringLiteral(" (%1)").arg(reason);
+    m_pendingError = message + QStringLiteral(". Die Schnittstelle ist geschlossen.");
+}
+
+void SerialPortControl::output(const QByteArray &data)
+{
+    if (m_state == State::Vanished) {
+        throwPendingError();
+        return; // reported once already; the device is gone
+    }
+    requireOpen();
+    if (data.isEmpty())
+        return;
+    if (m_port.write(data) != data.size()) {
+        const QString reason = m_port.errorString();
+        m_port.clearError();
+        throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 fehlgeschlagen (%2).").arg(portLabel(), reason));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limit = SendGraceMs + 2 * qint64(transmitMs(data.size()));
+    while (m_port.bytesToWrite() > 0) {
+        const qint64 left = limit - clock.elapsed();
+        if (left <= 0) {
+            const qint64 unsent = m_port.bytesToWrite();
+            m_port.clear(QSerialPort::Output);
+            throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 nicht abgeschlossen: nach %2 ms waren "
+                                             "%3 von %4 Zeichen noch nicht gesendet.")
+                                  .arg(portLabel())
+                                  .arg(limit)
+                                  .arg(unsent)
+                                  .arg(data.size()));
+        }
+        m_inPortCall = true;
+        const bool wrote = m_port.waitForBytesWritten(int(left));
+        m_inPortCall = false;
+        if (m_errorSeen || (!wrote && m_port.error() != QSerialPort::NoError
+                                      && m_port.error() != QSerialPort::TimeoutError && hungUp())) {
+            vanish(m_errorSeen ? *m_errorSeen : m_port.errorString());
+            throwPendingError();
+        }
+        if (!wrote && m_port.error() == QSerialPort::WriteError) {
+            const QString reason = m_port.errorString();
+            m_port.clearError();
+            throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 fehlgeschlagen (%2).").arg(portLabel(), reason));
+        }
+        m_port.clearError();
+    }
+}
+
+void SerialPortControl::setInBufferCount(int count)
+{
+    if (count != 0)
+        return; // only 0 has a meaning
+    m_buffer.clear();
+    m_readPos = 0;
+    if (m_state == State::Vanished) {
+        throwPendingError();
+        return;
+    }
+    requireOpen();
+    m_port.clear(QSerialPort::Input); // QSerialPort's buffer and the system's queue
+    m_port.clearError();
+}
+
+void SerialPortControl::setOutBufferCount(int count)
+{
+    if (count != 0)
+        return;
+    if (m_state == State::Vanished) {
+        throwPendingError();
+        return;
+    }
+    requireOpen();
+    // Nothing waits here: output() hands every byte to the system before it returns,
+    // and what the system holds is a command already given, so it goes out whole.
+}
+
+int SerialPortControl::transmitMs(qint64 bytes) const
+{
+    return int(std::ceil(double(bytes) * bitsPerCharacter(m_settings) * 1000.0 / double(m_settings.baudRate)));
+}
+
+void SerialPortControl::drainOutput()
+{
+    // Closing resets the line settings at once: let what was sent leave first.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 limit = SendGraceMs / 2 + 2 * qint64(transmitMs(m_port.bytesToWrite()));
+    while (m_port.bytesToWrite() > 0 && clock.elapsed() < limit) {
+        m_inPortCall = true;
+        const bool wrote = m_port.waitForBytesWritten(int(limit - clock.elapsed()));
+        m_inPortCall = false;
+        if (!wrote)
+            break;
+    }
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    const int fd = int(m_port.handle());
+    if (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        limit = clock.elapsed() + SendGraceMs / 2 + 2 * qint64(transmitMs(queued));
+        while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && clock.elapsed() < limit)
+            QThread::msleep(2);
+        // Held back by XOFF or a dead line: do not let close() wait on it.
+        if (queued > 0)
+            ::tcflush(fd, TCOFLUSH);
+    }
+#endif
+    m_port.clearError();
+}
+
+} // namespace kalvento
