@@ -44,6 +44,18 @@ private:
         return path;
     }
 
+    // Opens path without the hook, the way the program does, and returns the URLs the
+    // desktop was asked to open.
+    static QList<QUrl> openThroughDesktop(const QString &path)
+    {
+        setOpenDocumentHook({});
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        openDocument(path);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        return catcher.urls;
+    }
+
     static QString programFolder() { return qEnvironmentVariable("KALVENTO_BIN_DIR"); }
     static QString sourceFolder() { return qEnvironmentVariable("KALVENTO_SOURCE_DIR"); }
 
@@ -77,16 +89,12 @@ private slots:
         QCOMPARE(opened, QStringList{page});
 
         // Without the hook the same path travels as a file URL to the desktop.
-        setOpenDocumentHook({});
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-        openDocument(page);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(catcher.urls.size(), 1);
-        QVERIFY(catcher.urls[0].isLocalFile());
-        QCOMPARE(catcher.urls[0].toLocalFile(), page);
+        const QList<QUrl> urls = openThroughDesktop(page);
+        QCOMPARE(urls.size(), 1);
+        QVERIFY(urls[0].isLocalFile());
+        QCOMPARE(urls[0].toLocalFile(), page);
         // What the browser is given parses back to the very same file.
-        QCOMPARE(QUrl(catcher.urls[0].toString(QUrl::FullyEncoded)).toLocalFile(), page);
+        QCOMPARE(QUrl(urls[0].toString(QUrl::FullyEncoded)).toLocalFile(), page);
     }
 
     void relativePathOpensAsAbsoluteUrl()
@@ -97,15 +105,11 @@ private slots:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path()));
 
-        setOpenDocumentHook({});
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-        openDocument(QStringLiteral("HTML_Help/Kalvento_Help_D.html"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        const QList<QUrl> urls = openThroughDesktop(QStringLiteral("HTML_Help/Kalvento_Help_D.html"));
         QDir::setCurrent(before);
 
-        QCOMPARE(catcher.urls.size(), 1);
-        QCOMPARE(QFileInfo(catcher.urls[0].toLocalFile()).canonicalFilePath(),
+        QCOMPARE(urls.size(), 1);
+        QCOMPARE(QFileInfo(urls[0].toLocalFile()).canonicalFilePath(),
                  QFileInfo(page).canonicalFilePath());
     }
 
@@ -140,13 +144,7 @@ private slots:
 
         openDocument(path);
         QVERIFY(opened.isEmpty());
-
-        setOpenDocumentHook({});
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-        openDocument(path);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QVERIFY(catcher.urls.isEmpty());
+        QVERIFY(openThroughDesktop(path).isEmpty());
     }
 
     void picturesLoadAtTheirSizes_data()
