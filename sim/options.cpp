@@ -1,0 +1,166 @@
+#include "sim/options.h"
+
+#include "sim/instruments.h"
+
+#include <QCommandLineParser>
+
+namespace kalvento::sim {
+
+namespace {
+
+const char *const kHelp = R"(Usage: kalvento-sim [options] INSTRUMENT
+       kalvento-sim [options] --auto
+
+Plays a measuring instrument on a pseudo-terminal, so KALVENTO can run a transfer
+without hardware. Prints the slave device (e.g. /dev/pts/3) on the first line of
+standard output; the program opens it like a serial port. Serves one transfer
+after another: waits until the program opens the port, behaves as the instrument,
+waits until the program closes it, and again. SIGINT or SIGTERM end it cleanly.
+
+Instruments (the ids of kalvento-cli):
+  orba-scan     block printout, started on the instrument: no start mark,
+                stops on XOFF (19) and goes on at XON (17)
+  tembo-master  block printout with the start mark "$s$"
+  fx-2400       block printout with the start mark "$s$" (field strength)
+  luxa-cable    answers (ACK, byte 6) the request "$kes10" LF CR, then sends
+  luxa-radio    sends by itself, lines end with CR LF
+  tembo-fn      sends by itself, lines end with CR
+  fx-120        sends by itself, lines end with CR (field strength)
+  tembo-st      waits for "T4", then sends; takes "$kesa1" LF CR at the end
+  kvr-st2       as tembo-st
+  fxu-st        sends by itself, lines end with CR LF (field strength)
+Block printouts send blocks of readings, each closed by a line of 20
+underscores; all lines of them end with CR LF.
+
+Options:
+  --auto            answer whichever transfer the program starts: "T4" makes a
+                    tembo-st, "$kes10" a luxa-cable; otherwise the line speed
+                    decides once the pause is over: 38400 with XON/XOFF an
+                    orba-scan, 38400 without a tembo-master, 1200 with two stop
+                    bits an fxu-st, 1200 with one a luxa-radio (CR LF: the
+                    tembo-fn and fx-120 transfers, which cut at CR, then see each
+                    line after the first begin with LF; use --line-end cr there)
+  --from FILE       send the lines of FILE instead of generated readings; a line
+                    ends at LF or CR LF and is sent with the instrument's line end
+  --lines N         generated readings, per block for block printouts (10)
+  --blocks N        blocks of a block printout (3)
+  --chunk N         bytes per write (0: one line per write)
+  --pace            send no faster than the line speed the program set
+  --end             send a last line "End"
+  --eof             send character 26 at the very end
+  --junk N          a junk chunk (bytes from 128 up) after every N-th line
+  --answer-after K  luxa-cable answers only the K-th request of a transfer (1)
+  --pause MS        before sending: after the program opened the port, after
+                    "T4", after the answer to "$kes10" (1000); a person pressing
+                    the instrument's send key
+  --line-end cr|crlf  line end for every instrument
+  --link DIR/COMn   create DIR/COMn as a link to the slave device (KALVENTO finds
+                    COM n at PROGRAMFOLDER/ports/COMn); removed at the end
+  --transcript FILE write every byte the program sends to FILE, as it comes
+  --sessions N      end after N transfers (0: never)
+  -h, --help        this text
+
+After the slave device, standard output reports one line per event:
+  opened, auto ID, command T4, command $kes10, command $kesa1, answered,
+  played N (all N lines sent), interrupted N (port closed after N lines), closed
+)";
+
+bool number(const QCommandLineParser &parser, const QString &name, int minimum, int *out, QString *error)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < minimum) {
+        *error = QString("--%1 wants a whole number from %2 up, not \"%3\"").arg(name).arg(minimum).arg(parser.value(name));
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+} // namespace
+
+ParsedOptions parseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({
+        {{"h", "help"}, "help"},
+        {"auto", "auto"},
+        {"from", "file", "FILE"},
+        {"lines", "lines", "N"},
+        {"blocks", "blocks", "N"},
+        {"chunk", "chunk", "N"},
+        {"pace", "pace"},
+        {"end", "end"},
+        {"eof", "eof"},
+        {"junk", "junk", "N"},
+        {"answer-after", "answer after", "K"},
+        {"pause", "pause", "MS"},
+        {"line-end", "line end", "cr|crlf"},
+        {"link", "link", "PATH"},
+        {"transcript", "transcript", "FILE"},
+        {"sessions", "sessions", "N"},
+    });
+
+    ParsedOptions result;
+    if (!parser.parse(arguments)) {
+        result.message = parser.errorText();
+        return result;
+    }
+    if (parser.isSet("help")) {
+        result.help = true;
+        result.message = kHelp;
+        return result;
+    }
+
+    SimOptions options;
+    options.autoMode = parser.isSet("auto");
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        result.message = "one instrument at a time, not " + positional.join(' ');
+        return result;
+    }
+    if (!positional.isEmpty())
+        options.instrument = positional.first();
+    if (options.autoMode == !options.instrument.isEmpty()) {
+        result.message = "name one instrument or --auto (ids: " + instrumentIds().join(", ") + ")";
+        return result;
+    }
+    if (!options.autoMode && !behaviourFor(options.instrument)) {
+        result.message = "unknown instrument \"" + options.instrument + "\" (ids: " + instrumentIds().join(", ") + ")";
+        return result;
+    }
+
+    QString error;
+    if (!number(parser, "lines", 0, &options.lines, &error) || !number(parser, "blocks", 0, &options.blocks, &error)
+        || !number(parser, "chunk", 0, &options.chunk, &error) || !number(parser, "junk", 0, &options.junkEvery, &error)
+        || !number(parser, "answer-after", 1, &options.answerAfter, &error)
+        || !number(parser, "pause", 0, &options.pauseMs, &error)
+        || !number(parser, "sessions", 0, &options.sessions, &error)) {
+        result.message = error;
+        return result;
+    }
+    if (parser.isSet("line-end")) {
+        const QString end = parser.value("line-end").toLower();
+        if (end == "cr") {
+            options.lineEnd = QByteArray("\r");
+        } else if (end == "crlf") {
+            options.lineEnd = QByteArray("\r\n");
+        } else {
+            result.message = "--line-end is cr or crlf, not \"" + parser.value("line-end") + "\"";
+            return result;
+        }
+    }
+    options.fromFile = parser.value("from");
+    options.pace = parser.isSet("pace");
+    options.endLine = parser.isSet("end");
+    options.eofChar = parser.isSet("eof");
+    options.link = parser.value("link");
+    options.transcript = parser.value("transcript");
+    result.options = options;
+    return result;
+}
+
+} // namespace kalvento::sim

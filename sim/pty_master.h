@@ -1,0 +1,68 @@
+#pragma once
+// The instrument's end of a pseudo-terminal pair. The program opens the slave
+// device like any serial port; this side never holds the slave open, so it can tell
+// when the program opens and closes the port: inotify reports every open and close
+// of the slave device, also a close and a new open within the same millisecond;
+// without inotify, Linux's POLLHUP on the master while no one holds the slave.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kalvento::sim {
+
+// The line settings the program set on the slave, as the master sees them. A pty
+// forces 8 data bits and no parity; speed, stop bits and XON/XOFF show.
+struct LineSettings {
+    int baud = 0;        // 0 when the speed is not one of the usual ones
+    int dataBits = 8;
+    int stopBits = 1;
+    bool xonXoff = false; // IXON or IXOFF set
+    // Time on the wire for one character: start bit, data bits, stop bits.
+    double secondsPerByte() const { return baud > 0 ? double(1 + dataBits + stopBits) / baud : 0.0; }
+};
+
+class PtyMaster {
+public:
+    PtyMaster() = default;
+    ~PtyMaster();
+    PtyMaster(const PtyMaster &) = delete;
+    PtyMaster &operator=(const PtyMaster &) = delete;
+
+    // Opens the pair, slave raw (no echo, no CR/LF translation), master non-blocking.
+    bool open(QString *error);
+    QString slavePath() const { return m_slavePath; }
+
+    // True while someone holds the slave side open.
+    bool slaveOpen();
+    // Counts the times the slave went from closed to open: a transfer that closed
+    // the port and opened it again at once shows as a new number.
+    quint64 openings();
+
+    // Waits up to timeoutMs for bytes from the program; returns what came (empty on
+    // a time-out or when the slave side is closed and nothing is left).
+    QByteArray read(int timeoutMs);
+
+    // Writes as much of data as the pty takes within timeoutMs; returns how many
+    // bytes went, -1 when the slave side is closed.
+    qsizetype write(const QByteArray &data, int timeoutMs);
+
+    LineSettings lineSettings() const;
+
+    // Throws away what was written but not read before the program closed the port,
+    // so that the next transfer does not start with it.
+    void discardUnread();
+
+private:
+    void takeWatchEvents();
+    bool hungUp() const;
+
+    int m_master = -1;
+    QString m_slavePath;
+    int m_watch = -1;        // inotify on the slave device
+    int m_holders = 0;       // opens less closes seen
+    quint64 m_openings = 0;
+    int m_ownOpens = 0;      // events of discardUnread's own open and close,
+    int m_ownCloses = 0;     // not the program's
+};
+
+} // namespace kalvento::sim

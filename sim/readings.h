@@ -1,0 +1,22 @@
+#pragma once
+// Plausible readings, the same on every run: what a gauge holds in its memory.
+
+#include "sim/instruments.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace kalvento::sim {
+
+// The lines an instrument sends, without line ends. A block printout gives
+// `blocks` blocks of `readings` readings, each block headed by its number, closed
+// by its mean value and a line of 20 underscores; other instruments give
+// `readings` numbered readings. Coating thickness in um (ASCII: the receiver drops
+// bytes from 128 up), field strength in kA/m.
+QList<QByteArray> generatedReadings(const InstrumentBehaviour &instrument, int readings, int blocks);
+
+// The lines of a text file: each ends at LF or CR LF; a last line without an end
+// counts; empty lines stay.
+QList<QByteArray> fileLines(const QByteArray &bytes);
+
+} // namespace kalvento::sim
