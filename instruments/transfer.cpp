@@ -1,5 +1,7 @@
 #include "instruments/transfer.h"
 
+#include "instruments/menu_transfers.h"
+
 namespace kalvento {
 
 namespace {
@@ -40,10 +42,21 @@ QList<Instrument> allInstruments()
     return out;
 }
 
-TransferResult runTransfer(Instrument, TransferContext &context)
+TransferResult runTransfer(Instrument instrument, TransferContext &context)
 {
-    context.view.showError(QStringLiteral("Diese Übertragung ist noch nicht verfügbar."));
-    return TransferResult::SerialFailed;
+    switch (instrument) {
+    case Instrument::OrbaScan: return mnuOS(context);
+    case Instrument::TemboMaster: return mnuMaster(context);
+    case Instrument::Fx2400: return mnuFX2400(context);
+    case Instrument::LuxaCable: return mnuLuxaScan(context);
+    case Instrument::LuxaRadio: return mnuLuxaScan_Radio(context);
+    case Instrument::TemboFN: return mnuTemboFN(context);
+    case Instrument::Fx120: return mnuFX120(context);
+    case Instrument::TemboST: return mnuTemboST(context);
+    case Instrument::KvrST2: return mnuKVR_ST2(context);
+    case Instrument::FxuST: return mnuFXU(context);
+    }
+    return TransferResult::Completed;
 }
 
 } // namespace kalvento

@@ -1,0 +1,40 @@
+#include "instruments/block_split.h"
+
+namespace kalvento {
+
+void resetBlocks(Uchtest &shared)
+{
+    shared.Blocks = QList<QByteArray>(kBlockSlots);
+    shared.BlockIndex = 1;
+}
+
+void splitIntoBlocks(const QList<QByteArray> &entries, Uchtest &shared)
+{
+    shared.DataText.clear();
+    if (shared.BlockIndex < 1) // a store never reset starts at block 1 too
+        shared.BlockIndex = 1;
+    for (const QByteArray &entry : entries) {
+        shared.DataText += entry;
+        shared.DataText += "\r\n";
+        if (!shared.DataText.contains(kBlockSeparator))
+            continue;
+        if (shared.BlockIndex > shared.Blocks.size())
+            shared.Blocks.resize(shared.BlockIndex);
+        shared.Blocks[shared.BlockIndex - 1] += shared.DataText;
+        shared.BlockCount = shared.BlockIndex;
+        ++shared.BlockIndex;
+        shared.DataText.clear();
+    }
+}
+
+QString blockFilePath(const QString &chosenPath, int number)
+{
+    return chosenPath + QLatin1Char('(') + QString::number(number) + QStringLiteral(").mes");
+}
+
+QByteArray blockFileBytes(const QByteArray &block)
+{
+    return block + "\r\n";
+}
+
+} // namespace kalvento

@@ -1,0 +1,70 @@
+// LUXA-SCAN FE-R / FN by cable: the gauge sends only when asked. CmdKes10 goes out
+// every 500 ms until any text comes back; that answer is dropped, the lines that
+// follow are received, and CmdKesa1 ends the session. 9600 baud, RTS and DTR low.
+
+#include "instruments/menu_transfers.h"
+#include "instruments/receiver.h"
+#include "instruments/session.h"
+
+namespace kalvento {
+
+namespace {
+
+// True when the gauge answered, false when Escape ended the asking.
+bool requestUntilAnswer(Session &s, const QByteArray &request)
+{
+    for (;;) {
+        if (!s.comm.input().isEmpty())
+            return true;
+        if (s.view.escapePressed())
+            return false;
+        s.comm.output(request);
+        s.comm.setOutBufferCount(0);
+        s.view.serviceEvents();
+        s.view.delay(500);
+    }
+}
+
+} // namespace
+
+TransferResult mnuLuxaScan(TransferContext &context)
+{
+    return runSession(context, [](Session &s) {
+        s.setCommPort();
+        s.view.setClipboardButtonVisible(false);
+        s.openPort();
+        s.setLineEnd("\r\n", 2);
+        s.comm.setOutBufferCount(0);
+        s.view.lockMenus();
+        s.comm.setSettings(QStringLiteral("9600,n,8,1"));
+        s.comm.setRTSEnable(false);
+        s.comm.setDTREnable(false);
+        s.comm.setInputMode(0);
+        const QByteArray request = s.shared.CmdKes10;
+        s.comm.setOutBufferCount(0);
+
+        if (requestUntilAnswer(s, request)) {
+            // whatever else the gauge sent with its answer is discarded too
+            s.comm.setOutBufferCount(0);
+            s.comm.setInBufferCount(0);
+            s.view.setListVisible(false);
+            s.showPrompt(kPromptRunning);
+            s.view.setEscapeHintVisible(true);
+            s.view.serviceEvents();
+            s.view.setProgressValue(0);
+            s.view.setProgressMaximum(50);
+            s.view.clearList();
+            s.receive();
+        }
+
+        s.restoreWindow();
+        s.view.unlockMenus();
+        s.comm.setInBufferCount(0);
+        s.comm.output(s.shared.CmdKesa1);
+        s.comm.setOutBufferCount(0);
+        s.dropLinesAndClosePort();
+        return TransferResult::Completed;
+    });
+}
+
+} // namespace kalvento

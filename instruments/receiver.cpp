@@ -1,0 +1,59 @@
+#include "instruments/receiver.h"
+
+namespace kalvento {
+
+bool keepsChunk(const QByteArray &chunk)
+{
+    return chunk.isEmpty() || static_cast<unsigned char>(chunk.front()) < 127;
+}
+
+void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared)
+{
+    view.setProgressVisible(true);
+    QByteArray pending;
+    bool firstData = true;
+
+    for (;;) {
+        if (view.escapePressed())
+            break;
+        view.serviceEvents();
+
+        if (comm.commEvent() != comm_event::Receive) {
+            view.waitForActivity(kIdleWaitMs);
+            continue;
+        }
+        if (firstData) {
+            view.setPrompt(kPromptRunning);
+            view.setEscapeHintVisible(true);
+            firstData = false;
+        }
+
+        const QByteArray chunk = comm.input();
+        if (keepsChunk(chunk))
+            pending += chunk;
+        if (!pending.contains(shared.LineEnd)) {
+            if (chunk.isEmpty())
+                view.waitForActivity(kIdleWaitMs);
+            continue;
+        }
+
+        // the whole pending text counts, not the place where the terminator stood
+        const qsizetype keep = pending.size() - shared.LineEndLen;
+        view.appendLine(keep > 0 ? pending.left(keep) : QByteArray());
+        view.setProgressValue(view.progressValue() + 1);
+
+        if (comm.commEvent() == comm_event::Eof || pending.contains("End"))
+            break;
+        // The bar starts again from 0; the port's unread characters are kept, they
+        // are readings still to come.
+        if (view.progressValue() > view.progressMaximum() - 1)
+            view.setProgressValue(0);
+        pending.clear();
+    }
+
+    view.setEscapeHintVisible(false);
+    comm.setInBufferCount(0);
+    comm.setOutBufferCount(0);
+}
+
+} // namespace kalvento

@@ -1,0 +1,32 @@
+#pragma once
+// ReceiveRecords: the line receiver every transfer shares. It polls Escape and the
+// port, gathers the received characters, cuts a line off at the terminator and
+// appends it to stat1, and advances the progress bar.
+
+#include "core/uchtest.h"
+#include "instruments/transfer_view.h"
+#include "platform/comm_control.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace kalvento {
+
+// The status text once the first data have arrived.
+inline const QString kPromptRunning = QStringLiteral("Daten-Transfer vom Gerät läuft!");
+
+// How long a pass that read nothing sleeps at most before the next one. A key
+// press, a serial byte or a window event ends the sleep at once.
+constexpr int kIdleWaitMs = 10;
+
+// True when the receiver keeps a chunk: it compares below the text made of
+// character 127 alone, i.e. it is empty or begins with a code below 127.
+bool keepsChunk(const QByteArray &chunk);
+
+// Runs until Escape, or until, right after a line, the port's last event is the
+// end-of-file event or the pending text holds "End". Lines are cut with
+// shared.LineEnd and shared.LineEndLen. On return WarnText1 is hidden and both
+// port buffers are emptied; the port stays open.
+void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared);
+
+} // namespace kalvento
