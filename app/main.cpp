@@ -1,10 +1,15 @@
+#include "app/main_window.h"
+#include "core/program_folder.h"
+
 #include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMessageBox::information(nullptr, QStringLiteral("KALVENTO Programm"),
-                             QStringLiteral("Das Hauptfenster ist noch nicht gebaut."));
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("KALVENTO"));
+    QApplication::setApplicationVersion(QStringLiteral("16.2.0"));
+
+    kalvento::MainWindow window(kalvento::programFolder());
+    window.startUp();
+    return app.exec();
 }

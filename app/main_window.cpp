@@ -1,0 +1,393 @@
+#include "app/main_window.h"
+
+#include "app/message_box.h"
+#include "app/print_surface.h"
+#include "core/file_write.h"
+#include "core/waits.h"
+#include "platform/escape_key.h"
+#include "platform/serial_port.h"
+#include "platform/shell_open.h"
+#include "port/port_file.h"
+#include "ui_main.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStringDecoder>
+#include <cstdio>
+#include <cstdlib>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+
+static void initMainWindowResources() { Q_INIT_RESOURCE(main_window); }
+
+namespace kalvento {
+
+namespace {
+
+const QString kCaptionPrefix = QStringLiteral(" KALVENTO / Gerät angeschlossen an ");
+const QString kPortFileFilter = QStringLiteral("Port File (*.txt)|*.txt|");
+const QString kHelpPage = QStringLiteral("HTML_Help/Kalvento_Help_D.html");
+const QString kMinimizedIcon = QStringLiteral("HTML_Help/kesa3.ico");
+
+MainWindow::ProcessEnd &processEnd()
+{
+    static MainWindow::ProcessEnd end = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+    return end;
+}
+
+QString contactBlock()
+{
+    QFile file(QStringLiteral(":/text/contact.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QStringDecoder(QStringDecoder::Utf8)(file.readAll());
+}
+
+} // namespace
+
+bool menuItemReachable(const QAction *item)
+{
+    if (!item->isEnabled())
+        return false;
+    for (QObject *object : item->associatedObjects())
+        if (const auto *menu = qobject_cast<const QMenu *>(object))
+            return menu->isEnabled() && menuItemReachable(menu->menuAction());
+    return true;
+}
+
+MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl> comm, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::main>()), m_programFolder(programFolder),
+      m_comm(std::move(comm))
+{
+    initMainWindowResources();
+    ui->setupUi(this);
+
+    // The .ui format holds whole points only.
+    for (QWidget *w : {static_cast<QWidget *>(ui->WarnText1), static_cast<QWidget *>(ui->WarnText2),
+                       static_cast<QWidget *>(ui->Text1)}) {
+        QFont f = w->font();
+        f.setPointSizeF(7.2);
+        w->setFont(f);
+    }
+    QFont buttonFont = ui->Clipboard1->font();
+    buttonFont.setPointSizeF(7.8);
+    ui->Clipboard1->setFont(buttonFont);
+
+    ui->Text1->setPlainText(contactBlock());
+    ui->Text1->document()->setDocumentMargin(1); // eight lines fit, as in a plain text box
+    ui->stat1->setModel(&m_list);
+    resize(minimumSizeHint());
+
+    if (!m_comm)
+        m_comm = std::make_unique<SerialPortControl>(m_programFolder);
+    m_comm->setSettings(QStringLiteral("9600,n,8,1"));
+
+    m_portDialog = std::make_unique<PortDialogController>(*this, this);
+
+    connectMenuItem(ui->mnuOpen, [this] { openList(*this); });
+    connectMenuItem(ui->mnuSpeichern, [this] { saveList(*this); });
+    connectMenuItem(ui->mnuDrucken, [this] { printList(*this); });
+    connectMenuItem(ui->mnuEnd, [this] {
+        closeMainPort();
+        close();
+    });
+    connectMenuItem(ui->mnuInterface1, [this] { m_portDialog->show(); });
+    const std::pair<QAction *, Instrument> transfers[] = {
+        {ui->mnuOS, Instrument::OrbaScan},       {ui->mnuMaster, Instrument::TemboMaster},
+        {ui->mnuLuxaScan, Instrument::LuxaCable}, {ui->mnuLuxaScan_Radio, Instrument::LuxaRadio},
+        {ui->mnuTemboFN, Instrument::TemboFN},   {ui->mnuTemboST, Instrument::TemboST},
+        {ui->mnuKVR_ST2, Instrument::KvrST2},    {ui->mnuFX120, Instrument::Fx120},
+        {ui->mnuFXU, Instrument::FxuST},         {ui->mnuFX2400, Instrument::Fx2400},
+    };
+    for (const auto &[item, instrument] : transfers)
+        connectMenuItem(item, [this, instrument = instrument] { runInstrument(instrument); });
+    connectMenuItem(ui->mnuHelp1, [this] { OpenHelpPage(); });
+    connectMenuItem(ui->mnuInfo, [this] { showVersion(); });
+
+    connect(ui->Clipboard1, &QPushButton::clicked, this, [this] { runGuarded([this] { copyList(*this); }); });
+    ui->Picture3->installEventFilter(this);
+
+    EscapeKey::install();
+
+    // Logging off or shutting the system down takes the way of the close box.
+#if QT_CONFIG(sessionmanager)
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { shutDown(); });
+#endif
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] { shutDown(); });
+}
+
+MainWindow::~MainWindow()
+{
+    // The port dialog talks to the window while it goes; let it go first.
+    m_portDialog.reset();
+}
+
+PrintSurface &MainWindow::surface() const { return *ui->surface; }
+
+void MainWindow::setProcessEnd(ProcessEnd end) { processEnd() = std::move(end); }
+
+// ---- start-up -------------------------------------------------------------
+
+void MainWindow::startUp()
+{
+    m_shared.CmdKes10 = Uchtest::deviceCommand("$kes10");
+    m_shared.CmdKesa1 = Uchtest::deviceCommand("$kesa1");
+    show();
+    SetMinimizedIcon();
+    Lese_ComPort();
+}
+
+void MainWindow::SetMinimizedIcon()
+{
+    if (!(windowState() & Qt::WindowMinimized))
+        return;
+    const QPixmap icon(QDir(m_programFolder).filePath(kMinimizedIcon));
+    if (icon.isNull())
+        return; // missing or unreadable: the stored icon stays
+    setWindowIcon(QIcon(icon));
+}
+
+// ---- the port file ----------------------------------------------------------
+
+void MainWindow::GetPortFile()
+{
+    QDir::setCurrent(m_programFolder);
+    m_portFilePath = kalvento::portFilePath(m_programFolder);
+}
+
+void MainWindow::showCaption() { setWindowTitle(kCaptionPrefix + QStringLiteral("COM") + m_shared.ComPortNr); }
+
+void MainWindow::Lese_ComPort()
+{
+    GetPortFile();
+    QByteArray bytes;
+    if (!readWholeFile(m_portFilePath, bytes)) {
+        if (const auto number = portNumberFromFile(bytes)) {
+            m_shared.ComPortNr = *number;
+            showCaption();
+            return;
+        }
+    }
+
+    // No readable first line: the user names a port file; it is read, not copied,
+    // and the caption waits for the next save.
+    m_fileDialog.Filter = kPortFileFilter;
+    const auto chosen = m_fileDialog.ShowOpen(this);
+    if (!chosen)
+        return;
+    m_portFilePath = *chosen;
+    if (readWholeFile(m_portFilePath, bytes))
+        return;
+    if (const auto number = portNumberFromFile(bytes))
+        m_shared.ComPortNr = *number;
+}
+
+void MainWindow::Speichere_ComPort()
+{
+    GetPortFile();
+    if (const auto reason = writeWholeFile(m_portFilePath, portFileBytes(m_shared.ComPortNr))) {
+        showMessage(this, QStringLiteral("KALVENTO"),
+                    QStringLiteral("Die Schnittstelle COM%1 wurde nicht gespeichert.\n\nDatei: %2\nGrund: %3")
+                        .arg(m_shared.ComPortNr.trimmed(), QDir::toNativeSeparators(m_portFilePath), *reason));
+        return;
+    }
+    showCaption();
+}
+
+// ---- menu lock, delay, byte output -----------------------------------------
+
+void MainWindow::MenueGesperrt()
+{
+    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuHelp})
+        menu->menuAction()->setEnabled(false);
+}
+
+void MainWindow::MenueFrei()
+{
+    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuHelp})
+        menu->menuAction()->setEnabled(true);
+}
+
+void MainWindow::delay(double ms) { kalvento::delay(ms); }
+
+void MainWindow::auxputbyte(quint8 b) { m_comm->output(QByteArray(1, char(b))); }
+
+// ---- commands -----------------------------------------------------------------
+
+void MainWindow::connectMenuItem(QAction *item, std::function<void()> command)
+{
+    m_menuItems << item;
+    // A shortcut would still reach an item under a disabled menu: the filter stops it.
+    item->installEventFilter(this);
+    connect(item, &QAction::triggered, this,
+            [this, item, command = std::move(command)] { runMenuCommand(item, command); });
+}
+
+void MainWindow::runMenuCommand(QAction *item, const std::function<void()> &command)
+{
+    if (m_ending || !menuItemReachable(item))
+        return;
+    runGuarded(command);
+}
+
+void MainWindow::runGuarded(const std::function<void()> &command)
+{
+    // Nothing may leave a slot: a command that fails says so and leaves the window usable.
+    try {
+        command();
+    } catch (const ProgramEnding &) {
+        // the window was closed during the command: the rest of it must not run
+    } catch (const SerialError &error) {
+        showError(error.message());
+        closeMainPort();
+        MenueFrei();
+    } catch (const std::exception &error) {
+        showError(QString::fromLocal8Bit(error.what()));
+        closeMainPort();
+        MenueFrei();
+    }
+}
+
+void MainWindow::runInstrument(Instrument instrument)
+{
+    // A press made before the command began does not end its reception.
+    EscapeKey::clear();
+    TransferContext context{*m_comm, *this, m_shared, m_programFolder};
+    runTransfer(instrument, context);
+}
+
+void MainWindow::OpenHelpPage()
+{
+    // The path goes to the browser as it stands; a missing page opens nothing.
+    openDocument(QDir(m_programFolder).filePath(kHelpPage));
+}
+
+void MainWindow::showVersion()
+{
+    showMessage(this, QStringLiteral("Programm-Version"), QStringLiteral("KALVENTO Programm-Version 16.2.0"),
+                QMessageBox::Information);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut) {
+        if (auto *item = qobject_cast<QAction *>(watched); item && m_menuItems.contains(item))
+            return m_ending || !menuItemReachable(item);
+    }
+    if (watched == ui->Picture3 && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && ui->Picture3->rect().contains(mouse->position().toPoint()))
+            OpenHelpPage();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- ending -------------------------------------------------------------------
+
+void MainWindow::closeMainPort()
+{
+    try {
+        if (m_comm->portOpen())
+            m_comm->setPortOpen(false);
+    } catch (const SerialError &) {
+        // a port that cannot even be closed is gone already
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept(); // closing is never refused, also not during a transfer
+    shutDown();
+}
+
+void MainWindow::shutDown()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    closeMainPort();
+    // Every file is written whole and closed by its writer: none is held open here.
+    kalvento::delay(200);
+    processEnd()();
+}
+
+void MainWindow::throwIfEnding() const
+{
+    if (m_ending)
+        throw ProgramEnding{};
+}
+
+// ---- TransferView -------------------------------------------------------------
+
+void MainWindow::setListVisible(bool visible) { ui->stat1->setVisible(visible); }
+void MainWindow::clearList() { m_list.clear(); }
+void MainWindow::appendLine(const QByteArray &line) { m_list.append(line); }
+QList<QByteArray> MainWindow::listLines() const { return m_list.lines(); }
+void MainWindow::clearListSelection() { ui->stat1->selectionModel()->clear(); }
+void MainWindow::setClipboardButtonVisible(bool visible) { ui->Clipboard1->setVisible(visible); }
+void MainWindow::setFxuHintVisible(bool visible) { ui->FxuText1->setVisible(visible); }
+void MainWindow::setEscapeHintVisible(bool visible) { ui->WarnText1->setVisible(visible); }
+void MainWindow::setPrompt(const QString &text) { ui->WarnText2->setText(text); }
+void MainWindow::setPromptVisible(bool visible) { ui->WarnText2->setVisible(visible); }
+void MainWindow::setProgressVisible(bool visible) { ui->Datenscroll1->setVisible(visible); }
+
+void MainWindow::setProgressMaximum(int maximum)
+{
+    ui->Datenscroll1->setMaximum(maximum);
+    ui->Datenscroll1->setValue(qBound(0, m_progressValue, maximum));
+}
+
+int MainWindow::progressMaximum() const { return ui->Datenscroll1->maximum(); }
+
+void MainWindow::setProgressValue(int value)
+{
+    // The bar ignores a value outside its range; the count itself is kept whole.
+    m_progressValue = value;
+    ui->Datenscroll1->setValue(qBound(0, value, ui->Datenscroll1->maximum()));
+}
+
+int MainWindow::progressValue() const { return m_progressValue; }
+
+void MainWindow::printOnWindow(const QString &line) { ui->surface->printLine(line); }
+
+void MainWindow::serviceEvents()
+{
+    QCoreApplication::processEvents();
+    throwIfEnding();
+}
+
+bool MainWindow::escapePressed()
+{
+    // A press made during a delay still waits in the queue: deliver it first.
+    QCoreApplication::processEvents();
+    throwIfEnding();
+    return EscapeKey::poll();
+}
+
+void MainWindow::waitForActivity(int maxMs)
+{
+    waitForEvents(maxMs);
+    throwIfEnding();
+}
+
+void MainWindow::showError(const QString &message)
+{
+    showMessage(this, QStringLiteral("KALVENTO"), message, QMessageBox::Critical);
+}
+
+std::optional<QString> MainWindow::chooseBlockFilePath(const QString &filter, const QString &initialFolder)
+{
+    m_fileDialog.Filter = filter;
+    m_fileDialog.InitDir = initialFolder;
+    return m_fileDialog.ShowSave(this);
+}
+
+} // namespace kalvento
