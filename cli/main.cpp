@@ -1,7 +1,46 @@
-#include <cstdio>
+// kalvento-cli: the transfers of the program without a window, for scripts,
+// test benches and headless machines.
 
-int main()
+#include "cli/cli_arguments.h"
+#include "cli/console_io.h"
+#include "cli/ports_command.h"
+#include "cli/transfer_command.h"
+#include "core/program_folder.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <unistd.h>
+
+using namespace kalvento;
+using namespace kalvento::cli;
+
+int main(int argc, char **argv)
 {
-    std::fprintf(stderr, "kalvento-cli: noch nicht gebaut\n");
-    return 2;
+    QCoreApplication app(argc, argv);
+    // a closed pipe or pty is reported as a write error, not by dying
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const ParsedArguments parsed = parseArguments(QCoreApplication::arguments().mid(1));
+    if (!parsed.error.isEmpty()) {
+        (void)writeAll(STDERR_FILENO,
+                       (QStringLiteral("kalvento-cli: %1\n\n").arg(parsed.error) + usageText(parsed.command)).toUtf8());
+        return exit_code::Usage;
+    }
+    if (parsed.help) {
+        return writeAll(STDOUT_FILENO, usageText(parsed.command).toUtf8()) ? exit_code::Failed : exit_code::Ok;
+    }
+
+    switch (parsed.command) {
+    case Command::Transfer:
+        return runTransferCommand(parsed.transfer, programFolder());
+    case Command::Ports:
+        if (const auto reason = writeAll(STDOUT_FILENO, portsReport(programFolder()))) {
+            (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: %1\n").arg(*reason).toUtf8());
+            return exit_code::Failed;
+        }
+        return exit_code::Ok;
+    case Command::General:
+        break;
+    }
+    return exit_code::Usage;
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The command line of kalvento-cli:
+//   kalvento-cli transfer INSTRUMENT [--port N | --device PATH] [-o FILE] [--blocks BASE]
+//   kalvento-cli ports
+//   --help for both
+
+#include "instruments/transfer.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kalvento::cli {
+
+namespace exit_code {
+constexpr int Ok = 0;               // transfer ended normally, also with no lines
+constexpr int Failed = 1;           // a serial or file error
+constexpr int Usage = 2;            // bad command line
+constexpr int StartMarkTimeout = 3; // a block printout whose start mark never came
+} // namespace exit_code
+
+enum class Command { General, Transfer, Ports };
+
+struct TransferOptions {
+    Instrument instrument = Instrument::TemboFN;
+    QString port;       // --port N as given; empty when not given
+    QString device;     // --device PATH; empty when not given
+    QString outputPath; // -o FILE, absolute; empty: standard output
+    QString blockBase;  // --blocks BASE, absolute; empty: no block files
+};
+
+struct ParsedArguments {
+    Command command = Command::General;
+    bool help = false;  // --help: the usage of `command` on standard output
+    QString error;      // not empty: bad usage, this message and the usage of `command`
+    TransferOptions transfer;
+};
+
+// arguments without the program name. Relative paths are made absolute against
+// the current folder at the time of the call.
+ParsedArguments parseArguments(const QStringList &arguments);
+
+// The help texts, German like the program.
+QString usageText(Command command);
+
+} // namespace kalvento::cli

@@ -1,0 +1,58 @@
+#include "cli/ports_command.h"
+
+#include "platform/port_resolution.h"
+
+#include <QFileInfo>
+
+namespace kalvento::cli {
+
+namespace {
+qsizetype trailingBlanks(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text.at(text.size() - 1 - n) == QLatin1Char(' '))
+        ++n;
+    return n;
+}
+} // namespace
+
+QByteArray portsReport(const QString &programFolder)
+{
+    QString text = QStringLiteral("COM-Nummern:\n");
+    for (int com = 1; com <= lastListedComNumber; ++com) {
+        const QString device = portDevice(com, programFolder);
+        // exists() follows a ports/COMn link to its target
+        const bool present = QFileInfo::exists(device);
+        text += QStringLiteral("  %1 %2 %3\n")
+                    .arg(QStringLiteral("COM%1").arg(com), -6)
+                    .arg(device, -24)
+                    .arg(present ? QStringLiteral("vorhanden") : QStringLiteral("nicht vorhanden"));
+    }
+
+    text += QStringLiteral("\nSerielle Geräte:\n");
+    const QList<SerialDeviceInfo> devices = serialDevices(programFolder);
+    if (devices.isEmpty())
+        text += QStringLiteral("  keine gefunden\n");
+    for (const SerialDeviceInfo &info : devices) {
+        QStringList details;
+        if (!info.description.isEmpty())
+            details << info.description;
+        if (!info.manufacturer.isEmpty())
+            details << info.manufacturer;
+        if (!info.serialNumber.isEmpty())
+            details << QStringLiteral("Seriennummer %1").arg(info.serialNumber);
+        if (info.vendorId && info.productId)
+            details << QStringLiteral("%1:%2")
+                           .arg(*info.vendorId, 4, 16, QLatin1Char('0'))
+                           .arg(*info.productId, 4, 16, QLatin1Char('0'));
+        const QString com = info.comNumber > 0 ? QStringLiteral("COM%1").arg(info.comNumber) : QStringLiteral("-");
+        const QString line = QStringLiteral("  %1 %2 %3")
+                                 .arg(info.systemLocation, -24)
+                                 .arg(com, -6)
+                                 .arg(details.join(QStringLiteral(", ")));
+        text += line.left(line.size() - trailingBlanks(line)) + QLatin1Char('\n');
+    }
+    return text.toUtf8();
+}
+
+} // namespace kalvento::cli

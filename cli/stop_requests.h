@@ -1,0 +1,38 @@
+#pragma once
+// The ways to end a reception from outside the window: the Escape key on a
+// terminal, SIGINT (Ctrl+C) and SIGTERM. They only ask; the transfer polls the
+// request where it polls Escape and then closes normally. A SIGINT after a stop
+// was asked for ends the process at once, without output.
+
+#include <QObject>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace kalvento::cli {
+
+class TerminalKeys;
+
+class StopRequests : public QObject {
+    Q_OBJECT
+public:
+    // Installs the signal handlers (one instance at a time); keys may be null or
+    // inactive when standard input is no terminal.
+    explicit StopRequests(TerminalKeys *keys, QObject *parent = nullptr);
+    ~StopRequests() override; // puts the former handlers back
+
+    // True when a stop was asked for since the last call; the request is consumed.
+    bool consume();
+
+    // True once any stop was asked for.
+    static bool requested();
+
+private:
+    void takeKeys();
+
+    TerminalKeys *m_keys;
+    std::unique_ptr<QSocketNotifier> m_signalNotifier;
+    std::unique_ptr<QSocketNotifier> m_keyNotifier;
+};
+
+} // namespace kalvento::cli

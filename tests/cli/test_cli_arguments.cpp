@@ -1,0 +1,142 @@
+// The command line of kalvento-cli: what each form asks for, and what is bad usage.
+
+#include "cli/cli_arguments.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace kalvento;
+using namespace kalvento::cli;
+
+Q_DECLARE_METATYPE(kalvento::cli::Command)
+
+class TestCliArguments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void goodCommandLines_data();
+    void goodCommandLines();
+    void badCommandLines_data();
+    void badCommandLines();
+    void everyInstrumentIdIsAccepted();
+    void relativePathsAreTakenFromTheCurrentFolder();
+    void helpTextsNameEveryInstrumentAndExitStatus();
+};
+
+void TestCliArguments::goodCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("blocks");
+
+    const Command T = Command::Transfer;
+    QTest::newRow("instrument only") << QStringList{"transfer", "tembo-fn"} << T << false << "" << "" << "" << "";
+    QTest::newRow("port") << QStringList{"transfer", "fx-120", "--port", "3"} << T << false << "3" << "" << "" << "";
+    QTest::newRow("port as written") << QStringList{"transfer", "fx-120", "--port", " 12"} << T << false << " 12" << ""
+                                     << "" << "";
+    QTest::newRow("port=") << QStringList{"transfer", "fx-120", "--port=7"} << T << false << "7" << "" << "" << "";
+    QTest::newRow("device") << QStringList{"transfer", "tembo-st", "--device", "/dev/ttyUSB0"} << T << false << ""
+                            << "/dev/ttyUSB0" << "" << "";
+    QTest::newRow("options before the instrument")
+        << QStringList{"transfer", "-o", "/tmp/a.mes", "--blocks", "/tmp/b", "orba-scan"} << T << false << "" << ""
+        << "/tmp/a.mes" << "/tmp/b";
+    QTest::newRow("everything") << QStringList{"transfer", "fx-2400", "--device=/dev/pts/4", "-o", "/x/y.mes",
+                                               "--blocks=/x/Probe.mes"}
+                                << T << false << "" << "/dev/pts/4" << "/x/y.mes" << "/x/Probe.mes";
+    QTest::newRow("transfer help") << QStringList{"transfer", "--help"} << T << true << "" << "" << "" << "";
+    QTest::newRow("help wins over a bad option") << QStringList{"transfer", "--bogus", "-h"} << T << true << "" << ""
+                                                 << "" << "";
+    QTest::newRow("ports") << QStringList{"ports"} << Command::Ports << false << "" << "" << "" << "";
+    QTest::newRow("ports help") << QStringList{"ports", "--help"} << Command::Ports << true << "" << "" << "" << "";
+    QTest::newRow("general help") << QStringList{"--help"} << Command::General << true << "" << "" << "" << "";
+    QTest::newRow("general -h") << QStringList{"-h"} << Command::General << true << "" << "" << "" << "";
+}
+
+void TestCliArguments::goodCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Command, command);
+    QFETCH(bool, help);
+    const ParsedArguments parsed = parseArguments(arguments);
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.command, command);
+    QCOMPARE(parsed.help, help);
+    QTEST(parsed.transfer.port, "port");
+    QTEST(parsed.transfer.device, "device");
+    QTEST(parsed.transfer.outputPath, "output");
+    QTEST(parsed.transfer.blockBase, "blocks");
+}
+
+void TestCliArguments::badCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Command>("usageOf");
+    QTest::addColumn<QString>("messageHolds");
+
+    const Command T = Command::Transfer;
+    QTest::newRow("nothing") << QStringList{} << Command::General << "Kein Befehl";
+    QTest::newRow("unknown command") << QStringList{"tranfer", "tembo-fn"} << Command::General << "„tranfer“";
+    QTest::newRow("no instrument") << QStringList{"transfer", "--port", "3"} << T << "Kein Gerät";
+    QTest::newRow("unknown instrument") << QStringList{"transfer", "tembo-xx"} << T << "„tembo-xx“";
+    QTest::newRow("id is case-sensitive") << QStringList{"transfer", "TEMBO-FN"} << T << "„TEMBO-FN“";
+    QTest::newRow("two instruments") << QStringList{"transfer", "tembo-fn", "fx-120"} << T << "„fx-120“";
+    QTest::newRow("port and device") << QStringList{"transfer", "tembo-fn", "--port", "3", "--device", "/dev/x"} << T
+                                     << "--device";
+    QTest::newRow("port twice") << QStringList{"transfer", "tembo-fn", "--port", "3", "--port", "4"} << T
+                                << "mehrfach";
+    QTest::newRow("port without value") << QStringList{"transfer", "tembo-fn", "--port"} << T << "fehlt";
+    QTest::newRow("port not a number") << QStringList{"transfer", "tembo-fn", "--port", "COM3"} << T << "„COM3“";
+    QTest::newRow("port out of range") << QStringList{"transfer", "tembo-fn", "--port", "70000"} << T << "„70000“";
+    QTest::newRow("empty device") << QStringList{"transfer", "tembo-fn", "--device="} << T << "leeren";
+    QTest::newRow("output without value") << QStringList{"transfer", "tembo-fn", "-o"} << T << "fehlt";
+    QTest::newRow("unknown option") << QStringList{"transfer", "tembo-fn", "--baud", "9600"} << T << "„--baud“";
+    QTest::newRow("ports with argument") << QStringList{"ports", "COM3"} << Command::Ports << "„COM3“";
+}
+
+void TestCliArguments::badCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Command, usageOf);
+    QFETCH(QString, messageHolds);
+    const ParsedArguments parsed = parseArguments(arguments);
+    QVERIFY2(parsed.error.contains(messageHolds), qPrintable(parsed.error));
+    QCOMPARE(parsed.command, usageOf);
+    QVERIFY(!parsed.help);
+}
+
+void TestCliArguments::everyInstrumentIdIsAccepted()
+{
+    for (Instrument instrument : allInstruments()) {
+        const ParsedArguments parsed = parseArguments({"transfer", instrumentId(instrument)});
+        QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+        QVERIFY(parsed.transfer.instrument == instrument);
+    }
+}
+
+void TestCliArguments::relativePathsAreTakenFromTheCurrentFolder()
+{
+    const ParsedArguments parsed = parseArguments({"transfer", "fx-2400", "-o", "out/a.mes", "--blocks", "../Probe.mes"});
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    const QDir here = QDir::current();
+    QCOMPARE(parsed.transfer.outputPath, QDir::cleanPath(here.absoluteFilePath("out/a.mes")));
+    QCOMPARE(parsed.transfer.blockBase, QDir::cleanPath(here.absoluteFilePath("../Probe.mes")));
+}
+
+void TestCliArguments::helpTextsNameEveryInstrumentAndExitStatus()
+{
+    const QString transfer = usageText(Command::Transfer);
+    for (Instrument instrument : allInstruments())
+        QVERIFY2(transfer.contains(QStringLiteral("  %1 ").arg(instrumentId(instrument))),
+                 qPrintable(instrumentId(instrument)));
+    for (const char *needle : {"--port N", "--device PFAD", "-o DATEI", "--blocks BASIS", "Strg+C", "\n  3  "})
+        QVERIFY2(transfer.contains(QLatin1String(needle)), needle);
+    QVERIFY(usageText(Command::General).contains("kalvento-cli ports"));
+    QVERIFY(usageText(Command::Ports).contains("COM16"));
+}
+
+QTEST_GUILESS_MAIN(TestCliArguments)
+#include "test_cli_arguments.moc"
