@@ -201,7 +201,7 @@ void SerialPortControl::open()
             applyLine(true, *m_rts);
         if (m_dtr)
             applyLine(false, *m_dtr);
-        applySettings(m_settings);
+        applySettings(m_settings, m_settingsText);
         applyHandshaking(m_handshaking);
     } catch (const SerialError &) {
         close();
@@ -249,15 +249,25 @@ void SerialPortControl::refuse(const QString &what)
 void SerialPortControl::setSettings(const QString &settings)
 {
     const SerialSettings parsed = parseSerialSettings(settings);
+    if (m_state == State::Open) {
+        try {
+            applySettings(parsed, settings);
+        } catch (const SerialError &) {
+            // Leave the line as it was, so that settings() tells the truth.
+            try {
+                applySettings(m_settings, m_settingsText);
+            } catch (const SerialError &) {
+            }
+            throw;
+        }
+    }
     m_settingsText = settings;
     m_settings = parsed;
-    if (m_state == State::Open)
-        applySettings(parsed);
 }
 
-void SerialPortControl::applySettings(const SerialSettings &settings)
+void SerialPortControl::applySettings(const SerialSettings &settings, const QString &text)
 {
-    const QString asked = QStringLiteral("die Einstellung \"%1\"").arg(m_settingsText);
+    const QString asked = QStringLiteral("die Einstellung \"%1\"").arg(text);
     if (!m_port.setBaudRate(settings.baudRate))
         refuse(asked);
     if (!m_port.setDataBits(settings.dataBits)) {
@@ -274,16 +284,16 @@ void SerialPortControl::applySettings(const SerialSettings &settings)
 
 void SerialPortControl::setRTSEnable(bool on)
 {
-    m_rts = on;
     if (m_state == State::Open)
         applyLine(true, on);
+    m_rts = on;
 }
 
 void SerialPortControl::setDTREnable(bool on)
 {
-    m_dtr = on;
     if (m_state == State::Open)
         applyLine(false, on);
+    m_dtr = on;
 }
 
 void SerialPortControl::applyLine(bool rts, bool on)
@@ -307,9 +317,9 @@ void SerialPortControl::setHandshaking(int mode)
                                          "erlaubt sind 0 (keins) und 1 (XON/XOFF).")
                               .arg(mode)
                               .arg(portLabel()));
-    m_handshaking = mode;
     if (m_state == State::Open)
         applyHandshaking(mode);
+    m_handshaking = mode;
 }
 
 void SerialPortControl::applyHandshaking(int mode)

@@ -68,7 +68,8 @@ public:
     QString deviceName() const { return m_deviceName; }
     bool isPseudoTerminal() const { return m_pseudoTerminal; }
 
-    // What was last asked, also where the device could not do it (a pty).
+    // What was last set: a value the device refused (thrown) is not kept, one a pty
+    // cannot carry (7 data bits, RTS, DTR) is.
     std::optional<bool> rtsEnable() const { return m_rts; }
     std::optional<bool> dtrEnable() const { return m_dtr; }
     int inputMode() const { return m_inputMode; }
@@ -88,7 +89,7 @@ private:
     bool hungUp() const;
     void onPortError(QSerialPort::SerialPortError error);
     void vanish(const QString &reason);
-    void applySettings(const SerialSettings &settings);
+    void applySettings(const SerialSettings &settings, const QString &text);
     void applyLine(bool rts, bool on);
     void applyHandshaking(int mode);
     void drainOutput();
