@@ -98,10 +98,19 @@ bool SimProcess::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+qint64 SimProcess::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
 void SimProcess::collectOutput()
 {
     if (!m_process)
         return;
+    // Take what waits in the pipes now, also when no event loop ran meanwhile: an
+    // event is reported before the bytes it stands for go out.
+    while (m_process->state() == QProcess::Running && m_process->waitForReadyRead(0)) {
+    }
     m_stdout += m_process->readAllStandardOutput();
     m_stderr += m_process->readAllStandardError();
     qsizetype newline;

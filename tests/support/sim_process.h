@@ -44,6 +44,7 @@ public:
     // Starts it and waits until the slave device (and the --link, if given) is ready.
     bool start(const QStringList &arguments, int timeoutMs = 10000);
     bool isRunning() const;
+    qint64 processId() const;
     QString errorString() const { return m_error; }
 
     QString slavePath() const { return m_slavePath; }
