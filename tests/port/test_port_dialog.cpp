@@ -1,0 +1,608 @@
+// ComboPort1 against real parts: offscreen widgets, a temporary program folder,
+// ports/COMn links to pseudo-terminals, the real clipboard and the real serial control.
+
+#include "port/port_dialog.h"
+
+#include "app/message_box.h"
+#include "core/file_write.h"
+#include "core/uchtest.h"
+#include "platform/port_resolution.h"
+#include "platform/serial_port.h"
+#include "port/port_file.h"
+#include "tests/support/pty_pair.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+using namespace kalvento;
+using kalvento::test::PtyPair;
+
+namespace {
+
+const QString germanCaptions[3] = {QStringLiteral("USB+Serieller Schnittstellenanschluss"),
+                                   QStringLiteral("COM Schnittstellen:"),
+                                   QStringLiteral("Geräte-Schnittstelle eingeben:")};
+const QString englishCaptions[3] = {QStringLiteral("USB+Serial Port Connection"), QStringLiteral("Com Ports:"),
+                                    QStringLiteral("Enter COM-Port of instrument:")};
+
+const QString oldCaption = QStringLiteral(" KALVENTO / Gerät angeschlossen an COM7");
+const QByteArray oldFile = " 7\r\n";
+
+// The main window as the dialog sees it: it writes "Port.txt" and keeps a caption.
+class FakeHost : public PortDialogHost {
+public:
+    explicit FakeHost(QString folder) : m_folder(std::move(folder)) {}
+
+    void closeMainPort() override
+    {
+        ++closeMainPortCalls;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ComboPort1") && w->isVisible())
+                dialogVisibleWhenPortClosed = true;
+    }
+    void Speichere_ComPort() override
+    {
+        ++saves;
+        QVERIFY(!writeWholeFile(portFilePath(m_folder), portFileBytes(vars.ComPortNr)));
+        caption = QStringLiteral(" KALVENTO / Gerät angeschlossen an COM") + vars.ComPortNr;
+    }
+    Uchtest &shared() override { return vars; }
+    QString hostProgramFolder() const override { return m_folder; }
+
+    Uchtest vars;
+    QString caption = oldCaption;
+    int closeMainPortCalls = 0;
+    int saves = 0;
+    bool dialogVisibleWhenPortClosed = false;
+
+private:
+    QString m_folder;
+};
+
+// Records the operations on the dialog's serial control in their order.
+class RecordingComm : public CommControl {
+public:
+    QStringList *log = nullptr;
+    bool refuseOpen = false;
+
+    void setCommPort(int port) override { record(QStringLiteral("CommPort=%1").arg(port)); m_port = port; }
+    int commPort() const override { return m_port; }
+    bool portOpen() const override { return m_open; }
+    void setPortOpen(bool open) override
+    {
+        record(QStringLiteral("PortOpen=%1").arg(open ? "true" : "false"));
+        if (open && refuseOpen)
+            throw SerialError(QStringLiteral("COM%1 gibt es nicht").arg(m_port));
+        m_open = open;
+    }
+    void setSettings(const QString &s) override { record(QStringLiteral("Settings=") + s); }
+    QString settings() const override { return {}; }
+    void setRTSEnable(bool) override { record(QStringLiteral("RTSEnable")); }
+    void setDTREnable(bool) override { record(QStringLiteral("DTREnable")); }
+    void setHandshaking(int) override { record(QStringLiteral("Handshaking")); }
+    int handshaking() const override { return 0; }
+    void setInputMode(int) override { record(QStringLiteral("InputMode")); }
+    QByteArray input() override { record(QStringLiteral("Input")); return {}; }
+    void output(const QByteArray &) override { record(QStringLiteral("Output")); }
+    void setInBufferCount(int) override { record(QStringLiteral("InBufferCount")); }
+    void setOutBufferCount(int) override { record(QStringLiteral("OutBufferCount")); }
+    int commEvent() override { return 0; }
+
+private:
+    void record(const QString &op) { if (log) *log << op; }
+    int m_port = 0;
+    bool m_open = false;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    return f.readAll();
+}
+
+// A clipboard text, or "<none>" for an empty clipboard.
+void setClipboard(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (text == QLatin1String("<none>"))
+        clipboard->clear();
+    else
+        clipboard->setText(text);
+}
+
+bool clipboardEmpty()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return !data || data->formats().isEmpty();
+}
+
+} // namespace
+
+class TestPortDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::map<int, std::unique_ptr<PtyPair>> m_ptys; // port number -> the instrument's side
+    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<QWidget> m_main;
+    std::unique_ptr<PortDialogController> m_controller;
+    QList<ShownMessage> m_messages;
+
+    QString folder() const { return m_dir->path(); }
+    QString portFile() const { return portFilePath(folder()); }
+
+    QComboBox *portText() const { return m_controller->dialog()->findChild<QComboBox *>("PortText"); }
+
+    void clickOk(const QString &entry)
+    {
+        QComboBox *combo = portText();
+        const int index = entry.isEmpty() ? -1 : combo->findText(entry);
+        if (index >= 0)
+            combo->setCurrentIndex(index); // picked from the list
+        else
+            combo->setEditText(entry); // typed
+        QTest::mouseClick(m_controller->dialog()->findChild<QPushButton *>("OK1"), Qt::LeftButton);
+    }
+
+    QStringList messageFirstLines() const
+    {
+        QStringList lines;
+        for (const ShownMessage &m : m_messages)
+            lines << m.text.section(QLatin1Char('\n'), 0, 0);
+        return lines;
+    }
+
+    bool portOpensNow(int port)
+    {
+        SerialPortControl probe(folder());
+        try {
+            probe.setCommPort(port);
+            probe.setPortOpen(true);
+            probe.setPortOpen(false);
+            return true;
+        } catch (const SerialError &) {
+            return false;
+        }
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QDir(folder()).mkpath(QStringLiteral("ports")));
+        for (int port : {3, 5, 12}) {
+            auto pty = std::make_unique<PtyPair>();
+            QVERIFY2(pty->isValid(), qPrintable(pty->errorString()));
+            QVERIFY(QFile::link(pty->slavePath(), folder() + QStringLiteral("/ports/COM%1").arg(port)));
+            m_ptys[port] = std::move(pty);
+        }
+        QVERIFY(!writeWholeFile(portFile(), " 7\r\n"));
+        m_host = std::make_unique<FakeHost>(folder());
+        m_host->vars.ComPortNr = QStringLiteral("7");
+        m_main = std::make_unique<QWidget>();
+        m_main->setGeometry(20, 20, 300, 200);
+        m_main->show();
+        m_controller = std::make_unique<PortDialogController>(*m_host, m_main.get());
+        m_messages.clear();
+        setMessageSink([this](const ShownMessage &m) { m_messages << m; });
+        setClipboard(QStringLiteral("<none>"));
+    }
+
+    void cleanup()
+    {
+        setMessageSink({});
+        m_controller.reset();
+        m_main.reset();
+        m_host.reset();
+        m_ptys.clear();
+        QDir::setCurrent(QDir::tempPath()); // the program folder is about to go
+        m_dir.reset();
+    }
+
+    void languageFromClipboard_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<int>("langIndex");
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("7") << "7" << 1;
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("abc") << "abc" << 0;
+        QTest::newRow("0.5 rounds to even 0") << "0.5" << 0;
+        QTest::newRow("1.5 rounds to even 2") << "1.5" << 1;
+        QTest::newRow("0.51") << "0.51" << 1;
+        QTest::newRow("blanks skipped") << "   1" << 1;
+        QTest::newRow("number then text") << "1 English" << 1;
+        QTest::newRow("empty text") << "" << 0;
+        QTest::newRow("no text") << "<none>" << 0;
+        QTest::newRow("negative") << "-1" << 0;
+        QTest::newRow("-0.5 rounds to 0") << "-0.5" << 0;
+        QTest::newRow("16-bit top") << "32767" << 1;
+        QTest::newRow("beyond 16 bits") << "32768" << 0;
+        QTest::newRow("exponent beyond") << "1e9" << 0;
+        QTest::newRow("exponent within") << "1e2" << 1;
+    }
+    void languageFromClipboard()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(int, langIndex);
+        setClipboard(clipboard);
+
+        m_controller->show();
+
+        QCOMPARE(m_controller->interface1().LangIndex, langIndex);
+        const QString *captions = langIndex == 1 ? englishCaptions : germanCaptions;
+        QDialog *dialog = m_controller->dialog();
+        QCOMPARE(dialog->windowTitle(), captions[0]);
+        QCOMPARE(dialog->findChild<QGroupBox *>("Frame1")->title(), captions[1]);
+        QCOMPARE(dialog->findChild<QLabel *>("SelectCom1")->text(), captions[2]);
+        QVERIFY(clipboardEmpty());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void loadingReadsPortFile_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // "<missing>": no "Port.txt"
+        QTest::addColumn<QString>("comPortNr");
+        QTest::newRow("last non-empty line, unchanged") << QByteArray(" 3\r\n 5\r\n\r\n") << " 5";
+        QTest::newRow("text kept as it is") << QByteArray("COM7") << "COM7";
+        QTest::newRow("blank line counts") << QByteArray(" 3\r\n  \r\n") << "  ";
+        QTest::newRow("only empty lines") << QByteArray("\r\n\r\n") << "<unchanged>";
+        QTest::newRow("empty file") << QByteArray() << "<unchanged>";
+        QTest::newRow("missing file") << QByteArray("<missing>") << "<unchanged>";
+    }
+    void loadingReadsPortFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, comPortNr);
+        QFile::remove(portFile());
+        if (file != "<missing>")
+            QVERIFY(!writeWholeFile(portFile(), file));
+        QDir::setCurrent(QDir::tempPath());
+
+        m_controller->show();
+
+        const bool unchanged = comPortNr == QLatin1String("<unchanged>");
+        QCOMPARE(m_host->vars.ComPortNr, unchanged ? QStringLiteral("7") : comPortNr);
+        QCOMPARE(portText()->currentText(), unchanged ? QString() : comPortNr);
+        QCOMPARE(fileBytes(portFile()), file); // read, never written
+        QCOMPARE(QDir::current().canonicalPath(), QDir(folder()).canonicalPath());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void loadingShowsTheDialogBesideTheMainWindow()
+    {
+        m_controller->show();
+        QDialog *dialog = m_controller->dialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+        QCOMPARE(dialog->windowModality(), Qt::NonModal);
+        QVERIFY(!dialog->frameGeometry().intersects(m_main->frameGeometry()));
+        QCOMPARE(m_host->closeMainPortCalls, 1);
+        QVERIFY(!m_host->dialogVisibleWhenPortClosed);
+
+        QComboBox *combo = portText();
+        QVERIFY(combo->isEditable());
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        QCOMPARE(items, QStringList({" 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", " 10", " 11", " 12",
+                                     " 13", " 14", " 15", " 16"}));
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry"); // twips / 15
+        QTest::newRow("Picture1") << "Picture1" << QRect(0, 0, 601, 100);
+        QTest::newRow("Picture2") << "Picture2" << QRect(351, 8, 66, 71);
+        QTest::newRow("Frame1") << "Frame1" << QRect(8, 104, 409, 57);
+        QTest::newRow("SelectCom1") << "SelectCom1" << QRect(9, 20, 195, 17);
+        QTest::newRow("PortText") << "PortText" << QRect(172, 16, 55, 18);
+        QTest::newRow("Frage") << "Frage" << QRect(234, 16, 40, 24);
+        QTest::newRow("OK1") << "OK1" << QRect(336, 16, 41, 33);
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        m_controller->show();
+        QDialog *dialog = m_controller->dialog();
+        QCOMPARE(dialog->size(), QSize(431, 218));
+        QWidget *control = dialog->findChild<QWidget *>(name);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), geometry);
+        if (auto *label = qobject_cast<QLabel *>(control); label && name.startsWith("Picture"))
+            QVERIFY2(!label->pixmap().isNull(), "the picture is compiled in");
+        if (auto *button = qobject_cast<QPushButton *>(control))
+            QCOMPARE(button->text(), name == "OK1" ? QStringLiteral("O.K.") : QStringLiteral("?"));
+    }
+
+    void okButton_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("comPortNr");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("messages"); // first line of each message shown
+
+        const QString above = QStringLiteral("COM Nummer muss <= 16 sein, bitte in Gerätemanager ändern !");
+        const QString devices = QStringLiteral("Serielle Schnittstellen an diesem Rechner:");
+        const QString wrong = QStringLiteral("Falsche Schnittstelle gewählt !");
+        const QString shown = QStringLiteral(" KALVENTO / Gerät angeschlossen an ");
+        const QByteArray old = oldFile;
+
+        QTest::newRow("' 5' picked") << "" << " 5" << " 5" << QByteArray(" 5\r\n") << shown + "COM 5"
+                                     << QStringList();
+        QTest::newRow("'12' typed") << "" << "12" << "12" << QByteArray(" 12\r\n") << shown + "COM12"
+                                    << QStringList();
+        QTest::newRow("'COM3': last character") << "" << "COM3" << "3" << QByteArray(" 3\r\n")
+                                                << shown + "COM3" << QStringList();
+        QTest::newRow("'17' above 16") << "" << "17" << "17" << old << oldCaption << QStringList{above, devices};
+        QTest::newRow("'COM20' above 16") << "" << "COM20" << "20" << old << oldCaption
+                                          << QStringList{above, devices};
+        QTest::newRow("' 4' no such port") << "" << " 4" << " 4" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'COMx' no number") << "" << "COMx" << "x" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'0'") << "" << "0" << "0" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'100' takes '00'") << "" << "100" << "00" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'-1'") << "" << "-1" << "-1" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'4.5' takes '.5', port 0") << "" << "4.5" << ".5" << old << oldCaption
+                                                  << QStringList{wrong};
+        QTest::newRow("'5.' takes '5.', port 5") << "" << "5." << "5." << QByteArray(" 5\r\n") << shown + "COM5."
+                                                 << QStringList();
+        QTest::newRow("empty entry") << "" << "" << "7" << old << oldCaption << QStringList();
+        QTest::newRow("English ' 4'") << "1" << " 4" << " 4" << old << oldCaption
+                                      << QStringList{"Selected wrong interface port !"};
+        QTest::newRow("English '17'")
+            << "1" << "17" << "17" << old << oldCaption
+            << QStringList{"Port number must be <= 16, please change the number in the device manager !",
+                           "Serial ports on this computer:"};
+    }
+    void okButton()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, entry);
+        QFETCH(QString, comPortNr);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, messages);
+        setClipboard(clipboard.isEmpty() ? QStringLiteral("<none>") : clipboard);
+        m_controller->show();
+        QCOMPARE(m_host->vars.ComPortNr, QStringLiteral(" 7")); // from "Port.txt"
+        m_host->vars.ComPortNr = QStringLiteral("7");
+
+        clickOk(entry);
+
+        QCOMPARE(m_host->vars.ComPortNr, comPortNr);
+        QCOMPARE(fileBytes(portFile()), file);
+        QCOMPARE(m_host->caption, caption);
+        QCOMPARE(messageFirstLines(), messages);
+        for (const ShownMessage &m : m_messages) {
+            QCOMPARE(m.title, QStringLiteral("COM 1-16 gültig"));
+        }
+        QCOMPARE(m_controller->portAccepted(), file != oldFile);
+        QCOMPARE(m_host->saves, file != oldFile ? 1 : 0);
+        QVERIFY(m_controller->dialog()); // hidden, still loaded
+        QVERIFY(!m_controller->dialog()->isVisible());
+        for (int port : {3, 5, 12})
+            QVERIFY2(portOpensNow(port), "the test open gives the port back");
+    }
+
+    void failedOpenSaysWhy()
+    {
+        m_controller->show();
+        clickOk(QStringLiteral(" 4"));
+        QCOMPARE(m_messages.size(), 1);
+        const QStringList paragraphs = m_messages[0].text.split(QStringLiteral("\n\n"));
+        QCOMPARE(paragraphs.size(), 2);
+        QCOMPARE(paragraphs[0], QStringLiteral("Falsche Schnittstelle gewählt !"));
+        QVERIFY2(paragraphs[1].contains(QStringLiteral("COM4")), qPrintable(paragraphs[1]));
+    }
+
+    void portHeldByRunningTransferFails()
+    {
+        SerialPortControl transfer(folder()); // the main window's port in a running transfer
+        transfer.setCommPort(5);
+        transfer.setPortOpen(true);
+
+        m_controller->show();
+        clickOk(QStringLiteral(" 5"));
+
+        QCOMPARE(messageFirstLines(), QStringList{"Falsche Schnittstelle gewählt !"});
+        QCOMPARE(m_host->vars.ComPortNr, QStringLiteral(" 5"));
+        QCOMPARE(fileBytes(portFile()), QByteArray(" 7\r\n"));
+        QCOMPARE(m_host->caption, oldCaption);
+        QVERIFY(!m_controller->portAccepted());
+        QVERIFY(!m_controller->dialog()->isVisible());
+        // the transfer keeps its port and its line
+        QVERIFY(transfer.portOpen());
+        transfer.output("T4");
+        QCOMPARE(m_ptys[5]->read(2), QByteArray("T4"));
+    }
+
+    void secondShowingKeepsWhatWasLeft()
+    {
+        setClipboard(QStringLiteral("1"));
+        m_controller->show();
+        QDialog *first = m_controller->dialog();
+        clickOk(QStringLiteral(" 4")); // refused: "Port.txt" keeps ' 7'
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(!first->isVisible());
+        QVERIFY(!writeWholeFile(portFile(), " 9\r\n"));
+
+        setClipboard(QStringLiteral("0"));
+        m_controller->show();
+
+        QCOMPARE(m_controller->dialog(), first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(m_controller->interface1().LangIndex, 1);
+        QCOMPARE(first->windowTitle(), englishCaptions[0]);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0"));
+        QCOMPARE(portText()->currentText(), QStringLiteral(" 4"));
+        QCOMPARE(m_host->vars.ComPortNr, QStringLiteral(" 4"));
+        QCOMPARE(m_host->closeMainPortCalls, 2);
+        QVERIFY(!m_host->dialogVisibleWhenPortClosed);
+    }
+
+    void closingUnloads_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void closingUnloads()
+    {
+        QFETCH(bool, escape);
+        m_controller->show();
+        QCOMPARE(m_controller->interface1().LangIndex, 0);
+        portText()->setEditText(QStringLiteral("11"));
+
+        if (escape)
+            QTest::keyClick(m_controller->dialog(), Qt::Key_Escape);
+        else
+            QVERIFY(m_controller->dialog()->close());
+        QVERIFY(!m_controller->dialog());
+
+        setClipboard(QStringLiteral("1"));
+        m_controller->show();
+
+        QVERIFY(m_controller->dialog());
+        QVERIFY(m_controller->dialog()->isVisible());
+        QCOMPARE(m_controller->interface1().LangIndex, 1);
+        QCOMPARE(m_controller->dialog()->windowTitle(), englishCaptions[0]);
+        QVERIFY(clipboardEmpty());
+        QCOMPARE(portText()->currentText(), QStringLiteral(" 7")); // "Port.txt" read again
+        QCOMPARE(portText()->count(), 16);
+    }
+
+    void questionButton_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("German") << "<none>"
+                                << "Bitte im Gerätemanager die Geräteschnittstelle auswählen. Die "
+                                   "Geräteschnittstelle muss kleiner COM 16 sein, diese kann im "
+                                   "Gerätemanager geändert werden !"
+                                << "Serielle Schnittstellen an diesem Rechner:";
+        QTest::newRow("English") << "1"
+                                 << "Please select the interface port at the device manager. The COM port "
+                                    "number must be less than COM 16, please change this setting at the "
+                                    "device manager !"
+                                 << "Serial ports on this computer:";
+    }
+    void questionButton()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, message);
+        QFETCH(QString, heading);
+        setClipboard(clipboard);
+        m_controller->show();
+
+        QTest::mouseClick(m_controller->dialog()->findChild<QPushButton *>("Frage"), Qt::LeftButton);
+
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(m_messages[0].title, QStringLiteral("COM 1-16 gültig"));
+        QCOMPARE(m_messages[0].text, message);
+        QCOMPARE(m_messages[1].title, QStringLiteral("COM 1-16 gültig"));
+        QCOMPARE(m_messages[1].text, serialDeviceListText(serialDevices(folder()), m_controller->interface1()));
+        QVERIFY(m_messages[1].text.startsWith(heading + "\n\n"));
+        QVERIFY(m_controller->dialog()->isVisible());
+        QCOMPARE(m_host->vars.ComPortNr, QStringLiteral(" 7"));
+        QCOMPARE(fileBytes(portFile()), QByteArray(" 7\r\n"));
+    }
+
+    void deviceListWording_data()
+    {
+        QTest::addColumn<int>("langIndex");
+        QTest::addColumn<QList<SerialDeviceInfo>>("devices");
+        QTest::addColumn<QString>("text");
+
+        SerialDeviceInfo usb;
+        usb.systemLocation = QStringLiteral("/dev/ttyUSB0");
+        usb.description = QStringLiteral("USB-Serial Controller");
+        usb.manufacturer = QStringLiteral("Prolific");
+        usb.vendorId = 0x067b;
+        usb.productId = 0x2303;
+        usb.comNumber = 3;
+        SerialDeviceInfo bare;
+        bare.systemLocation = QStringLiteral("/dev/ttyS0");
+
+        QTest::newRow("German") << 0 << QList<SerialDeviceInfo>{usb, bare}
+                                << "Serielle Schnittstellen an diesem Rechner:\n\n"
+                                   "COM3: /dev/ttyUSB0, USB-Serial Controller, Hersteller Prolific, USB 067b:2303\n"
+                                   "ohne COM-Nummer: /dev/ttyS0";
+        QTest::newRow("English") << 1 << QList<SerialDeviceInfo>{usb, bare}
+                                 << "Serial ports on this computer:\n\n"
+                                    "COM3: /dev/ttyUSB0, USB-Serial Controller, maker Prolific, USB 067b:2303\n"
+                                    "no COM number: /dev/ttyS0";
+        QTest::newRow("none German") << 0 << QList<SerialDeviceInfo>{}
+                                     << "Serielle Schnittstellen an diesem Rechner:\n\n"
+                                        "Keine serielle Schnittstelle gefunden.";
+        QTest::newRow("none English") << 1 << QList<SerialDeviceInfo>{}
+                                      << "Serial ports on this computer:\n\nNo serial port found.";
+    }
+    void deviceListWording()
+    {
+        QFETCH(int, langIndex);
+        QFETCH(QList<SerialDeviceInfo>, devices);
+        QFETCH(QString, text);
+        Interface1 interface1;
+        interface1.LangIndex = qint16(langIndex);
+        interface1.fillPortDialogTexts();
+        QCOMPARE(serialDeviceListText(devices, interface1), text);
+    }
+
+    void orderOfControlOperations_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("refuseOpen");
+        QTest::addColumn<QStringList>("operations");
+        QTest::newRow("opens") << " 5" << false
+                               << QStringList{"CommPort=5", "PortOpen=true", "PortOpen=false"};
+        QTest::newRow("refused") << " 4" << true << QStringList{"CommPort=4", "PortOpen=true"};
+        QTest::newRow("above 16 touches nothing") << "17" << false << QStringList();
+        QTest::newRow("port 0 touches nothing") << "0" << false << QStringList();
+        QTest::newRow("empty touches nothing") << "" << false << QStringList();
+    }
+    void orderOfControlOperations()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, refuseOpen);
+        QFETCH(QStringList, operations);
+        QStringList log;
+        m_controller->setCommFactory([&] {
+            auto comm = std::make_unique<RecordingComm>();
+            comm->log = &log;
+            comm->refuseOpen = refuseOpen;
+            return comm;
+        });
+        m_controller->show();
+        QCOMPARE(log, QStringList{"Settings=38400,n,8,1"}); // the stored configuration
+        log.clear();
+
+        clickOk(entry);
+
+        QCOMPARE(log, operations);
+    }
+};
+
+QTEST_MAIN(TestPortDialog)
+#include "test_port_dialog.moc"
