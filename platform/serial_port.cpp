@@ -42,6 +42,8 @@ QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(er
 
 QString describePort(int comNumber, const QString &device)
 {
+    if (comNumber > 0 && device == QStringLiteral("COM%1").arg(comNumber))
+        return device; // Windows names the device by its number
     if (comNumber > 0)
         return QStringLiteral("COM%1 (%2)").arg(comNumber).arg(device);
     return device;
@@ -406,8 +408,10 @@ bool SerialPortControl::hungUp() const
     pollfd state{int(m_port.handle()), POLLIN, 0};
     if (::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)))
         return true;
+    return !QFileInfo::exists(m_deviceName); // the adapter's device node is gone
+#else
+    return false; // Windows reports a vanished device as ResourceError
 #endif
-    return !QFileInfo::exists(m_deviceName);
 }
 
 void SerialPortControl::onPortError(QSerialPort::SerialPortError error)

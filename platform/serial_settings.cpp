@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace kalvento {
 
@@ -16,6 +17,18 @@ namespace {
                                      "Erwartet wird \"Baudrate,Parität,Datenbits,Stoppbits\", "
                                      "z. B. \"9600,n,8,1\".")
                           .arg(text, what));
+}
+
+template <typename Value, size_t N>
+bool lookUp(const std::pair<QStringView, Value> (&table)[N], const QString &field, Value *value)
+{
+    for (const auto &[name, entry] : table) {
+        if (field == name) {
+            *value = entry;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -36,41 +49,22 @@ SerialSettings parseSerialSettings(const QString &text)
         malformed(text, QStringLiteral("die Baudrate \"%1\" ist keine ganze Zahl über 0").arg(baud));
     settings.baudRate = baudRate;
 
-    const QString parity = fields[1].trimmed().toLower();
-    if (parity == u"n")
-        settings.parity = QSerialPort::NoParity;
-    else if (parity == u"e")
-        settings.parity = QSerialPort::EvenParity;
-    else if (parity == u"o")
-        settings.parity = QSerialPort::OddParity;
-    else if (parity == u"m")
-        settings.parity = QSerialPort::MarkParity;
-    else if (parity == u"s")
-        settings.parity = QSerialPort::SpaceParity;
-    else
-        malformed(text, QStringLiteral("die Parität \"%1\" ist keiner der Buchstaben n, e, o, m, s")
-                            .arg(fields[1].trimmed()));
+    static const std::pair<QStringView, QSerialPort::Parity> parities[] = {
+        {u"n", QSerialPort::NoParity},   {u"e", QSerialPort::EvenParity}, {u"o", QSerialPort::OddParity},
+        {u"m", QSerialPort::MarkParity}, {u"s", QSerialPort::SpaceParity}};
+    static const std::pair<QStringView, QSerialPort::DataBits> dataBits[] = {
+        {u"5", QSerialPort::Data5}, {u"6", QSerialPort::Data6}, {u"7", QSerialPort::Data7}, {u"8", QSerialPort::Data8}};
+    static const std::pair<QStringView, QSerialPort::StopBits> stopBits[] = {
+        {u"1", QSerialPort::OneStop}, {u"1.5", QSerialPort::OneAndHalfStop}, {u"2", QSerialPort::TwoStop}};
 
+    const QString parity = fields[1].trimmed();
+    if (!lookUp(parities, parity.toLower(), &settings.parity))
+        malformed(text, QStringLiteral("die Parität \"%1\" ist keiner der Buchstaben n, e, o, m, s").arg(parity));
     const QString data = fields[2].trimmed();
-    if (data == u"5")
-        settings.dataBits = QSerialPort::Data5;
-    else if (data == u"6")
-        settings.dataBits = QSerialPort::Data6;
-    else if (data == u"7")
-        settings.dataBits = QSerialPort::Data7;
-    else if (data == u"8")
-        settings.dataBits = QSerialPort::Data8;
-    else
+    if (!lookUp(dataBits, data, &settings.dataBits))
         malformed(text, QStringLiteral("\"%1\" Datenbits gibt es nicht, erlaubt sind 5, 6, 7 und 8").arg(data));
-
     const QString stop = fields[3].trimmed();
-    if (stop == u"1")
-        settings.stopBits = QSerialPort::OneStop;
-    else if (stop == u"1.5")
-        settings.stopBits = QSerialPort::OneAndHalfStop;
-    else if (stop == u"2")
-        settings.stopBits = QSerialPort::TwoStop;
-    else
+    if (!lookUp(stopBits, stop, &settings.stopBits))
         malformed(text, QStringLiteral("\"%1\" Stoppbits gibt es nicht, erlaubt sind 1, 1.5 und 2").arg(stop));
 
     return settings;

@@ -28,6 +28,11 @@ QByteArray readFd(int fd, qsizetype count)
     return got;
 }
 
+int openSlave(const PtyPair &pty)
+{
+    return ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY);
+}
+
 QByteArray allByteValues()
 {
     QByteArray bytes;
@@ -49,7 +54,7 @@ private slots:
         QVERIFY(pty.slavePath().startsWith("/dev/pts/"));
         // Written before anyone but the pair holds the slave: no echo, no CR/LF change.
         QVERIFY(pty.write(allByteValues()));
-        const int fd = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY);
+        const int fd = openSlave(pty);
         QVERIFY(fd >= 0);
         QCOMPARE(readFd(fd, 256), allByteValues());
         QCOMPARE(pty.readFor(50), QByteArray());
@@ -60,7 +65,7 @@ private slots:
     {
         PtyPair pty;
         QVERIFY(pty.isValid());
-        const int fd = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY);
+        const int fd = openSlave(pty);
         QVERIFY(fd >= 0);
         const QByteArray sent("T4$kesa1\n\rrest");
         QCOMPARE(::write(fd, sent.constData(), size_t(sent.size())), ssize_t(sent.size()));
@@ -75,7 +80,7 @@ private slots:
     {
         PtyPair pty;
         QVERIFY(pty.isValid());
-        const int fd = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY);
+        const int fd = openSlave(pty);
         QVERIFY(fd >= 0);
         pty.closeMaster();
         QVERIFY(!pty.masterOpen());
@@ -90,7 +95,7 @@ private slots:
     {
         PtyPair pty;
         QVERIFY(pty.isValid());
-        const int fd = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY);
+        const int fd = openSlave(pty);
         QVERIFY(fd >= 0);
         termios t{};
         QCOMPARE(::tcgetattr(fd, &t), 0);
