@@ -10,6 +10,7 @@
 #include "platform/serial_port.h"
 #include "port/port_file.h"
 #include "tests/support/pty_pair.h"
+#include "recording_doubles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -70,41 +73,6 @@ public:
 
 private:
     QString m_folder;
-};
-
-// Records the operations on the dialog's serial control in their order.
-class RecordingComm : public CommControl {
-public:
-    QStringList *log = nullptr;
-    bool refuseOpen = false;
-
-    void setCommPort(int port) override { record(QStringLiteral("CommPort=%1").arg(port)); m_port = port; }
-    int commPort() const override { return m_port; }
-    bool portOpen() const override { return m_open; }
-    void setPortOpen(bool open) override
-    {
-        record(QStringLiteral("PortOpen=%1").arg(open ? "true" : "false"));
-        if (open && refuseOpen)
-            throw SerialError(QStringLiteral("COM%1 gibt es nicht").arg(m_port));
-        m_open = open;
-    }
-    void setSettings(const QString &s) override { record(QStringLiteral("Settings=") + s); }
-    QString settings() const override { return {}; }
-    void setRTSEnable(bool) override { record(QStringLiteral("RTSEnable")); }
-    void setDTREnable(bool) override { record(QStringLiteral("DTREnable")); }
-    void setHandshaking(int) override { record(QStringLiteral("Handshaking")); }
-    int handshaking() const override { return 0; }
-    void setInputMode(int) override { record(QStringLiteral("InputMode")); }
-    QByteArray input() override { record(QStringLiteral("Input")); return {}; }
-    void output(const QByteArray &) override { record(QStringLiteral("Output")); }
-    void setInBufferCount(int) override { record(QStringLiteral("InBufferCount")); }
-    void setOutBufferCount(int) override { record(QStringLiteral("OutBufferCount")); }
-    int commEvent() override { return 0; }
-
-private:
-    void record(const QString &op) { if (log) *log << op; }
-    int m_port = 0;
-    bool m_open = false;
 };
 
 QByteArray fileBytes(const QString &path)
@@ -522,8 +490,17 @@ private slots:
         QCOMPARE(m_messages[0].title, QStringLiteral("COM 1-16 gültig"));
         QCOMPARE(m_messages[0].text, message);
         QCOMPARE(m_messages[1].title, QStringLiteral("COM 1-16 gültig"));
-        QCOMPARE(m_messages[1].text, serialDeviceListText(serialDevices(folder()), m_controller->interface1()));
-        QVERIFY(m_messages[1].text.startsWith(heading + "\n\n"));
+        const QStringList lines = m_messages[1].text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 2), QStringList({heading, QString()}));
+        for (int port : {3, 5, 12}) {
+            // each linked port is listed by its number and the device the link reaches
+            const QString device = QFileInfo(m_ptys[port]->slavePath()).canonicalFilePath();
+            const QString entry = QStringLiteral("COM%1: %2").arg(port).arg(device);
+            const bool listed = std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+                return line == entry || line.startsWith(entry + QLatin1Char(','));
+            });
+            QVERIFY2(listed, qPrintable(m_messages[1].text));
+        }
         QVERIFY(m_controller->dialog()->isVisible());
         QCOMPARE(m_host->vars.ComPortNr, QStringLiteral(" 7"));
         QCOMPARE(fileBytes(portFile()), QByteArray(" 7\r\n"));
@@ -576,8 +553,10 @@ private slots:
         QTest::addColumn<bool>("refuseOpen");
         QTest::addColumn<QStringList>("operations");
         QTest::newRow("opens") << " 5" << false
-                               << QStringList{"CommPort=5", "PortOpen=true", "PortOpen=false"};
-        QTest::newRow("refused") << " 4" << true << QStringList{"CommPort=4", "PortOpen=true"};
+                               << QStringList{"CommPort = 5", "PortOpen = true", "PortOpen? true",
+                                              "PortOpen = false"};
+        QTest::newRow("refused") << " 4" << true
+                                 << QStringList{"CommPort = 4", "PortOpen = true", "  throws", "PortOpen? false"};
         QTest::newRow("above 16 touches nothing") << "17" << false << QStringList();
         QTest::newRow("port 0 touches nothing") << "0" << false << QStringList();
         QTest::newRow("empty touches nothing") << "" << false << QStringList();
@@ -589,18 +568,24 @@ private slots:
         QFETCH(QStringList, operations);
         QStringList log;
         m_controller->setCommFactory([&] {
-            auto comm = std::make_unique<RecordingComm>();
-            comm->log = &log;
-            comm->refuseOpen = refuseOpen;
+            auto comm = std::make_unique<kalvento::test::RecordingComm>(log);
+            if (refuseOpen)
+                comm->failAt = QStringLiteral("PortOpen = true");
             return comm;
         });
         m_controller->show();
-        QCOMPARE(log, QStringList{"Settings=38400,n,8,1"}); // the stored configuration
+        QCOMPARE(log, QStringList{"Settings = 38400,n,8,1"}); // the stored configuration
         log.clear();
 
         clickOk(entry);
 
         QCOMPARE(log, operations);
+        if (refuseOpen) {
+            // the control's own reason stands under the message
+            QCOMPARE(m_messages.size(), 1);
+            QCOMPARE(m_messages[0].text, QStringLiteral("Falsche Schnittstelle gewählt !\n\n")
+                                             + kalvento::test::RecordingComm(log).failMessage);
+        }
     }
 };
 
