@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -371,6 +372,20 @@ private slots:
         QVERIFY(!m_controller->dialog()->isVisible());
         for (int port : {3, 5, 12})
             QVERIFY2(portOpensNow(port), "the test open gives the port back");
+    }
+
+    void typingAndEnterConfirms()
+    {
+        m_controller->show();
+        QComboBox *combo = portText();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("12"));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+
+        QCOMPARE(m_host->vars.ComPortNr, QStringLiteral("12"));
+        QCOMPARE(fileBytes(portFile()), QByteArray(" 12\r\n"));
+        QVERIFY(!m_controller->dialog()->isVisible());
+        QCOMPARE(combo->count(), 16); // a typed entry is not added to the list
     }
 
     void failedOpenSaysWhy()
