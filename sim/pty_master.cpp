@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -79,6 +80,8 @@ bool PtyMaster::open(QString *error)
     ::close(slave);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    const int packetMode = 1;
+    ::ioctl(master, TIOCPKT, &packetMode);
     m_master = master;
     m_slavePath = QString::fromLocal8Bit(name);
 
@@ -155,14 +158,22 @@ quint64 PtyMaster::openings()
 
 QByteArray PtyMaster::read(int timeoutMs)
 {
-    pollfd p{m_master, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN))
-        return {};
-    char buffer[4096];
-    const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-    if (n <= 0)
-        return {};
-    return QByteArray(buffer, n);
+    for (;;) {
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN))
+            return {};
+        char buffer[4097];
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n <= 0)
+            return {};
+        // Packet mode: a first byte 0 carries data, any other is a notice alone;
+        // data may wait behind a notice.
+        if (buffer[0] == TIOCPKT_DATA)
+            return QByteArray(buffer + 1, n - 1);
+        if (buffer[0] & TIOCPKT_FLUSHREAD)
+            ++m_inputFlushes;
+        timeoutMs = 0;
+    }
 }
 
 qsizetype PtyMaster::write(const QByteArray &data, int timeoutMs)

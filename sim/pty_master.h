@@ -39,8 +39,11 @@ public:
     quint64 openings();
 
     // Waits up to timeoutMs for bytes from the program; returns what came (empty on
-    // a time-out or when the slave side is closed and nothing is left).
+    // a time-out, a notice, or when the slave side is closed and nothing is left).
     QByteArray read(int timeoutMs);
+    // How often the program emptied its receive buffer (the master runs in packet
+    // mode, which reports each such flush).
+    quint64 inputFlushes() const { return m_inputFlushes; }
 
     // Writes as much of data as the pty takes within timeoutMs; returns how many
     // bytes went, -1 when the slave side is closed.
@@ -61,6 +64,7 @@ private:
     int m_watch = -1;        // inotify on the slave device
     int m_holders = 0;       // opens less closes seen
     quint64 m_openings = 0;
+    quint64 m_inputFlushes = 0;
     int m_ownOpens = 0;      // events of discardUnread's own open and close,
     int m_ownCloses = 0;     // not the program's
 };

@@ -20,6 +20,9 @@ namespace {
 constexpr int kPollMs = 10;
 // A short breath after the start mark, as the instrument moves on to its printout.
 constexpr int kAfterStartMarkMs = 50;
+// The cable transfer asks every 500 ms and empties its receive buffer when it
+// sees the answer; a program that never empties it gets the data after this.
+constexpr int kAnswerFlushWaitMs = 1500;
 
 std::optional<InstrumentBehaviour> bySpeed(const LineSettings &settings)
 {
@@ -64,7 +67,8 @@ void Simulator::run()
 bool Simulator::waitForOpen()
 {
     while (!m_stop) {
-        if (m_pty.slaveOpen())
+        // Also a port opened and closed again in between two looks is a transfer.
+        if (m_pty.slaveOpen() || m_pty.openings() != m_session)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
@@ -134,10 +138,17 @@ bool Simulator::waitForCommand(const InstrumentBehaviour &instrument)
             if (!listen(kPollMs))
                 return false;
         }
+        const quint64 flushes = m_pty.inputFlushes();
         if (m_pty.write(bytes::Answer, 1000) != bytes::Answer.size())
             return false;
         event("answered");
-        // The program empties its receive buffer after the answer: the data wait.
+        // The program empties its receive buffer once it has seen the answer: data
+        // sent before that would be lost.
+        const auto until = Clock::now() + std::chrono::milliseconds(kAnswerFlushWaitMs);
+        while (m_pty.inputFlushes() == flushes && Clock::now() < until) {
+            if (!listen(kPollMs))
+                return false;
+        }
         return listen(m_options.pauseMs);
     }
     return true;

@@ -71,6 +71,11 @@ bool SlaveClient::write(const QByteArray &data)
     return at == data.size();
 }
 
+void SlaveClient::discardInput()
+{
+    ::tcflush(m_fd, TCIFLUSH);
+}
+
 QByteArray SlaveClient::read(qsizetype count, int timeoutMs)
 {
     QByteArray got;

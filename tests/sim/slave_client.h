@@ -27,6 +27,8 @@ public:
     QString errorString() const { return m_error; }
 
     bool write(const QByteArray &data);
+    // Empties the receive queue, as a transfer's InBufferCount 0 does.
+    void discardInput();
     // Everything that comes within ms milliseconds.
     QByteArray readFor(int ms);
     // Reads until count bytes came or the time ran out.

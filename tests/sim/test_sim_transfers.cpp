@@ -182,6 +182,21 @@ private slots:
         QCOMPARE(sim.transcript(), Kes10.repeated(3) + Kesa1 + Kes10.repeated(3));
     }
 
+    void cableDataWaitUntilTheAnswerWasTaken()
+    {
+        // The transfer empties its receive buffer once it has seen the answer;
+        // what came before that would be lost.
+        SimProcess sim;
+        QVERIFY2(sim.start({"luxa-cable", "--from", kReadings, "--pause", "0"}), qPrintable(sim.errorString()));
+        SlaveClient client;
+        QVERIFY(client.open(sim.slavePath(), line(9600)));
+        client.write(Kes10);
+        QCOMPARE(client.read(1), QByteArray("\x06"));
+        QCOMPARE(client.readFor(500), QByteArray());
+        client.discardInput();
+        QCOMPARE(client.read(withEnds(CrLf).size(), 1000), withEnds(CrLf));
+    }
+
     void transcriptHoldsEveryByte()
     {
         QTemporaryDir dir;
