@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMetaObject>
 #include <QStringList>
 #include <QThread>
@@ -38,7 +39,7 @@ const QByteArray &singleByte(uchar value)
     return table[value];
 }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+[[maybe_unused]] QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString describePort(int comNumber, const QString &device)
 {
@@ -59,14 +60,30 @@ const QStringList &lockFolders()
     return folders;
 }
 
-bool lockFolderWritable()
+QString writableLockFolder()
 {
     for (const QString &folder : lockFolders()) {
         const QFileInfo info(folder);
         if (info.isDir() && info.isReadable() && info.isWritable())
-            return true;
+            return folder;
     }
-    return false;
+    return QString();
+}
+
+// Who holds the port, from QSerialPort's lock file: " – gesperrt von kalvento (Prozess 4711)".
+QString lockHolder(const QString &device)
+{
+    const QString folder = writableLockFolder();
+    if (folder.isEmpty())
+        return QString();
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    QLockFile lock(folder + QStringLiteral("/LCK..") + name.replace(QLatin1Char('/'), QLatin1Char('_')));
+    qint64 pid = 0;
+    QString host, program;
+    if (!lock.getLockInfo(&pid, &host, &program) || pid <= 0)
+        return QString();
+    return program.isEmpty() ? QStringLiteral(" – gesperrt von Prozess %1").arg(pid)
+                             : QStringLiteral(" – gesperrt von %1 (Prozess %2)").arg(program).arg(pid);
 }
 #endif
 
@@ -135,9 +152,9 @@ void SerialPortControl::open()
     const QFileInfo info(path);
     if (!info.exists()) {
         if (info.isSymLink())
-            throw SerialError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht: die Verknüpfung %2 zeigt auf %3 (%4).")
-                                  .arg(number)
-                                  .arg(path, info.symLinkTarget(), systemReason(ENOENT)));
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: die Verknüpfung %2 zeigt auf %3 (%4).")
+                                  .arg(number > 0 ? QStringLiteral("COM%1").arg(number) : path, path,
+                                       info.symLinkTarget(), systemReason(ENOENT)));
         throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht (%2).")
                               .arg(describePort(number, path), systemReason(ENOENT)));
     }
@@ -148,7 +165,7 @@ void SerialPortControl::open()
     const QString label = describePort(number, device);
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
-    if (!lockFolderWritable())
+    if (writableLockFolder().isEmpty())
         throw SerialError(QStringLiteral("Die Schnittstelle %1 kann nicht exklusiv geöffnet werden: keiner der "
                                          "Sperrordner %2 ist beschreibbar. Bitte einen davon für diesen "
                                          "Benutzer beschreibbar machen.")
@@ -170,8 +187,8 @@ void SerialPortControl::open()
                                                  "Lese- und Schreibrecht auf das Gerät (meist über die Gruppe dialout).")
                                       .arg(label, systemReason(errno)));
 #endif
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2).")
-                                  .arg(label, reason));
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2%3).")
+                                  .arg(label, reason, lockHolder(device)));
         default:
             throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt sich nicht öffnen (%2).").arg(label, reason));
         }

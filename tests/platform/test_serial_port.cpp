@@ -371,7 +371,10 @@ private slots:
 
         SerialPortControl second(folder.path());
         second.setDevicePath(pty.slavePath());
-        expectError([&] { second.setPortOpen(true); }, {pty.slavePath(), "belegt"});
+        // The message names the holder from its lock: this very test program.
+        expectError([&] { second.setPortOpen(true); },
+                    {pty.slavePath(), "belegt",
+                     QStringLiteral("Prozess %1").arg(QCoreApplication::applicationPid())});
         QVERIFY(!second.portOpen());
         // Through the link it is the same device, held the same.
         second.setDevicePath(QString());
