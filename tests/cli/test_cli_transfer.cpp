@@ -1,0 +1,411 @@
+// kalvento-cli end to end: the simulated instruments on real pseudo-terminals,
+// the tool as a process. What it writes as the document, what it sent to the
+// instrument, and its exit status.
+
+#include "cli_process.h"
+#include "tests/support/sim_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace kalvento::test;
+
+namespace {
+const QByteArray kKes10 = QByteArrayLiteral("$kes10\n\r");
+const QByteArray kKesa1 = QByteArrayLiteral("$kesa1\n\r");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The sim's transcript once the tool has ended and the sim has seen the close.
+QByteArray transcriptAfterClose(SimProcess &sim)
+{
+    sim.waitForClosed(1, 5000);
+    return sim.transcript();
+}
+} // namespace
+
+class TestCliTransfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyInstrument_data();
+    void everyInstrument();
+    void stopBeforeAnyData_data();
+    void stopBeforeAnyData();
+    void stopAfterDataKeepsEveryLine_data();
+    void stopAfterDataKeepsEveryLine();
+    void secondSigintAbortsWithoutOutput();
+    void startMarkTimeout();
+    void blockFilesBesideTheDocument_data();
+    void blockFilesBesideTheDocument();
+    void noBlockFilesWithoutBase();
+    void outputFileIsWrittenWhole();
+    void outputFileThatCannotBeWritten();
+    void unplugKeepsWhatCame();
+    void badUsage_data();
+    void badUsage();
+    void missingDevice();
+    void help_data();
+    void help();
+};
+
+void TestCliTransfer::everyInstrument_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("simArguments");
+    QTest::addColumn<QByteArray>("sent");
+
+    const QStringList fast{"--pause", "300"};
+    QTest::newRow("orba-scan") << "orba-scan" << fast << QByteArray();
+    QTest::newRow("tembo-master") << "tembo-master" << fast << QByteArray();
+    QTest::newRow("fx-2400") << "fx-2400" << fast << QByteArray();
+    // the gauge's data come after the tool has emptied its buffers behind the answer
+    QTest::newRow("luxa-cable") << "luxa-cable" << QStringList{"--pause", "1000"} << (kKes10 + kKesa1);
+    QTest::newRow("luxa-radio") << "luxa-radio" << fast << QByteArray();
+    QTest::newRow("tembo-fn") << "tembo-fn" << fast << QByteArray();
+    QTest::newRow("fx-120") << "fx-120" << fast << QByteArray();
+    QTest::newRow("tembo-st") << "tembo-st" << fast << ("T4" + kKesa1);
+    QTest::newRow("kvr-st2") << "kvr-st2" << fast << ("T4" + kKesa1);
+    QTest::newRow("fxu-st") << "fxu-st" << fast << QByteArray();
+}
+
+void TestCliTransfer::everyInstrument()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, simArguments);
+    QFETCH(QByteArray, sent);
+
+    SimProcess sim;
+    QVERIFY2(sim.start(QStringList{id, "--from", fixturePath("readings.txt"), "--end"} + simArguments),
+             qPrintable(sim.errorString()));
+    CliProcess cli;
+    QVERIFY2(cli.start({"transfer", id, "--device", sim.slavePath()}), qPrintable(cli.errorString()));
+    QVERIFY(cli.finish());
+
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(cli.exitCode() == 0, cli.standardError().constData());
+    QCOMPARE(cli.standardOutput(), fixture("readings.mes"));
+    QCOMPARE(transcriptAfterClose(sim), sent);
+    QVERIFY2(cli.standardError().endsWith("6 Zeilen empfangen.\n"), cli.standardError().constData());
+}
+
+void TestCliTransfer::stopBeforeAnyData_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("simArguments");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("readyEvent");
+    QTest::addColumn<QString>("sentPattern");
+
+    const QString kesa1 = QRegularExpression::escape(QString::fromLatin1(kKesa1));
+    const QString kes10 = QRegularExpression::escape(QString::fromLatin1(kKes10));
+    // The instruments are asked but never answer, or never start sending.
+    QTest::newRow("tembo-st, SIGINT") << "tembo-st" << QStringList{"--pause", "60000"} << SIGINT << "command T4"
+                                      << QString("T4" + kesa1);
+    QTest::newRow("kvr-st2, SIGTERM") << "kvr-st2" << QStringList{"--pause", "60000"} << SIGTERM << "command T4"
+                                      << QString("T4" + kesa1);
+    QTest::newRow("luxa-cable, SIGINT") << "luxa-cable" << QStringList{"--answer-after", "1000"} << SIGINT
+                                        << "command $kes10" << QString("(" + kes10 + ")+" + kesa1);
+    QTest::newRow("luxa-cable, SIGTERM") << "luxa-cable" << QStringList{"--answer-after", "1000"} << SIGTERM
+                                         << "command $kes10" << QString("(" + kes10 + ")+" + kesa1);
+    QTest::newRow("tembo-fn, SIGINT") << "tembo-fn" << QStringList{"--pause", "60000"} << SIGINT << "opened"
+                                      << QString();
+    QTest::newRow("fxu-st, SIGTERM") << "fxu-st" << QStringList{"--pause", "60000"} << SIGTERM << "opened"
+                                     << QString();
+    // the wait for the start mark gives up on Escape as well
+    QTest::newRow("tembo-master, SIGINT") << "tembo-master" << QStringList{"--pause", "60000"} << SIGINT << "opened"
+                                          << QString();
+    QTest::newRow("orba-scan, SIGINT") << "orba-scan" << QStringList{"--pause", "60000"} << SIGINT << "opened"
+                                       << QString();
+}
+
+void TestCliTransfer::stopBeforeAnyData()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, simArguments);
+    QFETCH(int, signal);
+    QFETCH(QString, readyEvent);
+    QFETCH(QString, sentPattern);
+
+    QTemporaryDir dir;
+    SimProcess sim;
+    QVERIFY2(sim.start(QStringList{id} + simArguments), qPrintable(sim.errorString()));
+    CliProcess cli;
+    const QString out = dir.filePath("leer.mes");
+    QVERIFY2(cli.start({"transfer", id, "--device", sim.slavePath(), "-o", out}), qPrintable(cli.errorString()));
+    QVERIFY(sim.waitForEvent(readyEvent));
+    cli.sendSignal(signal);
+    QVERIFY(cli.finish(10000));
+
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(cli.exitCode() == 0, cli.standardError().constData());
+    QCOMPARE(fileBytes(out), QByteArray("\r\n"));
+    QCOMPARE(cli.standardOutput(), QByteArray());
+    const QByteArray sent = transcriptAfterClose(sim);
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(sentPattern));
+    QVERIFY2(pattern.match(QString::fromLatin1(sent)).hasMatch(), sent.toPercentEncoding().constData());
+    QVERIFY(sim.eventCount("closed") == 1);
+}
+
+void TestCliTransfer::stopAfterDataKeepsEveryLine_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("tembo-st") << "tembo-st" << ("T4" + kKesa1);
+    QTest::newRow("fx-120") << "fx-120" << QByteArray();
+}
+
+void TestCliTransfer::stopAfterDataKeepsEveryLine()
+{
+    QFETCH(QString, id);
+    QFETCH(QByteArray, sent);
+
+    SimProcess sim;
+    QVERIFY2(sim.start({id, "--from", fixturePath("readings.txt"), "--pause", "300"}), qPrintable(sim.errorString()));
+    CliProcess cli;
+    QVERIFY2(cli.start({"transfer", id, "--device", sim.slavePath()}), qPrintable(cli.errorString()));
+    QVERIFY(sim.waitForPlayed());
+    QVERIFY(cli.waitForError("Daten-Transfer vom Ger\xc3\xa4t l\xc3\xa4uft!"));
+    QTest::qWait(200); // the last line reaches the list
+    cli.sendSignal(SIGINT);
+    QVERIFY(cli.finish(10000));
+
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 0);
+    QByteArray expected = fixture("readings.mes");
+    expected.replace("End\r\n", "");
+    QCOMPARE(cli.standardOutput(), expected);
+    QCOMPARE(transcriptAfterClose(sim), sent);
+}
+
+void TestCliTransfer::secondSigintAbortsWithoutOutput()
+{
+    // The cable LUXA-SCAN does not answer: after each request the transfer waits
+    // 500 ms without polling, so the first SIGINT is still unanswered when the
+    // second one comes, and that one ends the tool at once.
+    QTemporaryDir dir;
+    SimProcess sim;
+    QVERIFY2(sim.start({"luxa-cable", "--answer-after", "1000"}), qPrintable(sim.errorString()));
+    CliProcess cli;
+    const QString out = dir.filePath("nie.mes");
+    QVERIFY2(cli.start({"transfer", "luxa-cable", "--device", sim.slavePath(), "-o", out}),
+             qPrintable(cli.errorString()));
+    QVERIFY(sim.waitForEvent("command $kes10", 2));
+    cli.sendSignal(SIGINT);
+    QTest::qWait(50);
+    cli.sendSignal(SIGINT);
+    QVERIFY(cli.finish(5000));
+
+    QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(cli.exitCode(), SIGINT);
+    QCOMPARE(cli.standardOutput(), QByteArray());
+    QVERIFY(!QFile::exists(out));
+    const QByteArray sent = transcriptAfterClose(sim);
+    QVERIFY2(!sent.contains(kKesa1), sent.constData()); // no closing step ran
+    QVERIFY(sim.eventCount("closed") == 1);             // the system closed the port behind it
+}
+
+void TestCliTransfer::startMarkTimeout()
+{
+    QTemporaryDir dir;
+    SimProcess sim;
+    QVERIFY2(sim.start({"fx-2400", "--pause", "60000"}), qPrintable(sim.errorString()));
+    CliProcess cli;
+    const QString out = dir.filePath("fx.mes");
+    QVERIFY2(cli.start({"transfer", "fx-2400", "--device", sim.slavePath(), "-o", out}),
+             qPrintable(cli.errorString()));
+    QVERIFY(cli.finish(30000));
+
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 3);
+    QVERIFY2(cli.standardError().contains("Kein Startzeichen"), cli.standardError().constData());
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(transcriptAfterClose(sim), QByteArray());
+}
+
+void TestCliTransfer::blockFilesBesideTheDocument_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("orba-scan, relative base") << "orba-scan" << "Probe.mes";
+    QTest::newRow("tembo-master, absolute base") << "tembo-master" << "";
+    QTest::newRow("fx-2400, base in a folder with blanks") << "fx-2400" << "Mess daten/Stahl";
+}
+
+void TestCliTransfer::blockFilesBesideTheDocument()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, base);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("Mess daten"));
+    const QString baseArgument = base.isEmpty() ? dir.filePath("Probe") : base;
+    const QString basePath = QDir(dir.path()).absoluteFilePath(baseArgument);
+
+    SimProcess sim;
+    QVERIFY2(sim.start({id, "--from", fixturePath("block_printout.txt"), "--end", "--pause", "300"}),
+             qPrintable(sim.errorString()));
+    CliProcess cli;
+    QVERIFY2(cli.start({"transfer", id, "--device", sim.slavePath(), "--blocks", baseArgument, "-o", "alles.mes"},
+                       dir.path()),
+             qPrintable(cli.errorString()));
+    QVERIFY(cli.finish());
+
+    QVERIFY2(cli.exitCode() == 0, cli.standardError().constData());
+    QCOMPARE(fileBytes(dir.filePath("alles.mes")), fixture("block_printout.mes"));
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(fileBytes(QStringLiteral("%1(%2).mes").arg(basePath).arg(i)),
+                 fixture(QStringLiteral("block_printout(%1).mes").arg(i)));
+    QVERIFY(!QFile::exists(basePath + "(4).mes")); // the lines after the last separator
+    QVERIFY(!QFile::exists(basePath));             // the base only names the files
+}
+
+void TestCliTransfer::noBlockFilesWithoutBase()
+{
+    QTemporaryDir dir;
+    SimProcess sim;
+    QVERIFY2(sim.start({"tembo-master", "--from", fixturePath("block_printout.txt"), "--end", "--pause", "300"}),
+             qPrintable(sim.errorString()));
+    CliProcess cli;
+    QVERIFY2(cli.start({"transfer", "tembo-master", "--device", sim.slavePath()}, dir.path()),
+             qPrintable(cli.errorString()));
+    QVERIFY(cli.finish());
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(cli.standardOutput(), fixture("block_printout.mes"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestCliTransfer::outputFileIsWrittenWhole()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("Probe A.mes");
+    {
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x')); // longer than the new document
+    }
+    SimProcess sim;
+    QVERIFY2(sim.start({"luxa-radio", "--from", fixturePath("readings.txt"), "--end", "--pause", "300"}),
+             qPrintable(sim.errorString()));
+    CliProcess cli;
+    QVERIFY2(cli.start({"transfer", "luxa-radio", "--device", sim.slavePath(), "-o", out}),
+             qPrintable(cli.errorString()));
+    QVERIFY(cli.finish());
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(cli.standardOutput(), QByteArray());
+    QCOMPARE(fileBytes(out), fixture("readings.mes"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Probe A.mes"}); // no temporary left
+}
+
+void TestCliTransfer::outputFileThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("fehlt/Probe.mes");
+    SimProcess sim;
+    QVERIFY2(sim.start({"tembo-fn", "--from", fixturePath("readings.txt"), "--end", "--pause", "300"}),
+             qPrintable(sim.errorString()));
+    CliProcess cli;
+    QVERIFY2(cli.start({"transfer", "tembo-fn", "--device", sim.slavePath(), "-o", out}),
+             qPrintable(cli.errorString()));
+    QVERIFY(cli.finish());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY2(cli.standardError().contains(out.toUtf8()), cli.standardError().constData());
+    QVERIFY(cli.standardError().contains("kann nicht geschrieben werden"));
+    QCOMPARE(cli.standardOutput(), QByteArray());
+}
+
+void TestCliTransfer::unplugKeepsWhatCame()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"fxu-st", "--from", fixturePath("readings.txt"), "--pause", "300"}),
+             qPrintable(sim.errorString()));
+    CliProcess cli;
+    QVERIFY2(cli.start({"transfer", "fxu-st", "--device", sim.slavePath()}), qPrintable(cli.errorString()));
+    QVERIFY(sim.waitForPlayed());
+    QTest::qWait(200);
+    sim.stop(); // the pty goes away under the open port
+    QVERIFY(cli.finish(10000));
+
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    QByteArray expected = fixture("readings.mes");
+    expected.replace("End\r\n", "");
+    QCOMPARE(cli.standardOutput(), expected);
+    QVERIFY2(cli.standardError().contains(sim.slavePath().toUtf8()), cli.standardError().constData());
+}
+
+void TestCliTransfer::badUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("unknown instrument") << QStringList{"transfer", "tembo-xl", "--device", "/dev/null"}
+                                        << QByteArray("„tembo-xl“");
+    QTest::newRow("no instrument") << QStringList{"transfer"} << QByteArray("Kein Ger\xc3\xa4t");
+    QTest::newRow("port and device") << QStringList{"transfer", "fx-120", "--port", "1", "--device", "/dev/null"}
+                                     << QByteArray("--device");
+    QTest::newRow("no command") << QStringList{} << QByteArray("Kein Befehl");
+}
+
+void TestCliTransfer::badUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    CliProcess cli;
+    QVERIFY2(cli.start(arguments), qPrintable(cli.errorString()));
+    QVERIFY(cli.finish());
+    QCOMPARE(cli.exitCode(), 2);
+    const QByteArray err = cli.standardError();
+    QVERIFY2(err.startsWith("kalvento-cli: ") && err.contains(message), err.constData());
+    QVERIFY2(err.contains("Aufruf"), err.constData());
+    QCOMPARE(cli.standardOutput(), QByteArray());
+}
+
+void TestCliTransfer::missingDevice()
+{
+    QTemporaryDir dir;
+    const QString device = dir.filePath("ttyUSB9");
+    const QString out = dir.filePath("a.mes");
+    CliProcess cli;
+    QVERIFY2(cli.start({"transfer", "tembo-st", "--device", device, "-o", out}), qPrintable(cli.errorString()));
+    QVERIFY(cli.finish());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    const QByteArray err = cli.standardError();
+    QVERIFY2(err.contains(device.toUtf8()) && err.contains("Die Schnittstelle"), err.constData());
+    QCOMPARE(cli.standardOutput(), QByteArray());
+    QVERIFY(!QFile::exists(out)); // nothing came, so no document of nothing
+}
+
+void TestCliTransfer::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("holds");
+    QTest::newRow("general") << QStringList{"--help"} << QByteArray("kalvento-cli ports");
+    QTest::newRow("transfer") << QStringList{"transfer", "--help"} << QByteArray("  kvr-st2 ");
+    QTest::newRow("ports") << QStringList{"ports", "-h"} << QByteArray("COM16");
+}
+
+void TestCliTransfer::help()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, holds);
+    CliProcess cli;
+    QVERIFY2(cli.start(arguments), qPrintable(cli.errorString()));
+    QVERIFY(cli.finish());
+    QCOMPARE(cli.exitCode(), 0);
+    QVERIFY2(cli.standardOutput().contains(holds), cli.standardOutput().constData());
+    QCOMPARE(cli.standardError(), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestCliTransfer)
+#include "test_cli_transfer.moc"
