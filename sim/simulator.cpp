@@ -57,6 +57,12 @@ void Simulator::run()
         }
         if (m_stop)
             return;
+        // bytes written just before the close may reach the master after it
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        for (QByteArray rest = m_pty.read(0); !rest.isEmpty(); rest = m_pty.read(0)) {
+            writeTranscript(rest);
+            take(rest);
+        }
         m_pty.discardUnread();
         event("closed");
         if (m_options.sessions > 0 && ++served >= m_options.sessions)
