@@ -1,0 +1,39 @@
+#include "headless_view.h"
+
+#include "core/waits.h"
+
+#include <QCoreApplication>
+
+namespace kalvento::test {
+
+HeadlessView::HeadlessView() { m_sinceLine.start(); }
+
+void HeadlessView::appendLine(const QByteArray &line)
+{
+    list << line;
+    m_sinceLine.restart();
+}
+
+void HeadlessView::serviceEvents() { QCoreApplication::processEvents(); }
+
+bool HeadlessView::escapePressed()
+{
+    if (escapeRequested) {
+        escapeRequested = false;
+        return true;
+    }
+    return escapeWhen && escapeWhen();
+}
+
+void HeadlessView::delay(double ms) { kalvento::delay(ms); }
+
+void HeadlessView::waitForActivity(int maxMs) { waitForEvents(maxMs); }
+
+std::optional<QString> HeadlessView::chooseBlockFilePath(const QString &filter, const QString &initialFolder)
+{
+    blockFileFilter = filter;
+    blockFileFolder = initialFolder;
+    return blockFileAnswer;
+}
+
+} // namespace kalvento::test
