@@ -225,7 +225,8 @@ void MainWindow::auxputbyte(quint8 b) { m_comm->output(QByteArray(1, char(b))); 
 void MainWindow::connectMenuItem(QAction *item, std::function<void()> command)
 {
     m_menuItems << item;
-    // A shortcut would still reach an item under a disabled menu: the filter stops it.
+    // Whether a shortcut reaches an item under a disabled menu depends on the Qt
+    // version; the filter makes sure it never does.
     item->installEventFilter(this);
     connect(item, &QAction::triggered, this,
             [this, item, command = std::move(command)] { runMenuCommand(item, command); });
@@ -314,6 +315,7 @@ void MainWindow::shutDown()
         return;
     m_ending = true;
     closeMainPort();
+    close(); // unloads the window; already closing, it asks nothing twice
     // Every file is written whole and closed by its writer: none is held open here.
     kalvento::delay(200);
     processEnd()();
