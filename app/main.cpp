@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/termination_signals.h"
 #include "core/program_folder.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("16.2.0"));
 
     kalvento::MainWindow window(kalvento::programFolder());
+    kalvento::closeOnTerminationSignals(window);
     window.startUp();
     return app.exec();
 }

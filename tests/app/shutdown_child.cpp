@@ -2,11 +2,13 @@
 // process. Arguments: the program folder and the way out.
 //   menu | close | quit   the window opens its port (COM from Port.txt), says
 //                         "open", and takes that way out when a line comes on stdin
+//   signal                the same, and the way out is a SIGTERM
 //   transfer              the TEMBO-SCAN ST transfer runs; a line on stdin, which
 //                         arrives while it receives, closes the window
 // Whatever the way, the process must end inside the window's own ending: the
 // lines "returned" and "left" below are never meant to be printed.
 #include "app/main_window.h"
+#include "app/termination_signals.h"
 #include "core/number_text.h"
 
 #include <QAction>
@@ -25,6 +27,7 @@ int main(int argc, char **argv)
     const QString way = QString::fromLatin1(argv[2]);
 
     kalvento::MainWindow window(folder);
+    kalvento::closeOnTerminationSignals(window);
     window.startUp();
 
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);

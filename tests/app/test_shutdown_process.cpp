@@ -31,6 +31,7 @@ private slots:
         QTest::newRow("Programm beenden") << "menu" << QByteArray("open") << QByteArrayList{"returned", "left"};
         QTest::newRow("close box") << "close" << QByteArray("open") << QByteArrayList{"returned", "left"};
         QTest::newRow("session end") << "quit" << QByteArray("open") << QByteArrayList{"left"};
+        QTest::newRow("SIGTERM") << "signal" << QByteArray("open") << QByteArrayList{"returned", "left"};
         QTest::newRow("close box during a transfer") << "transfer" << QByteArray("T4")
                                                      << QByteArrayList{"returned", "left"};
     }
@@ -65,8 +66,12 @@ private slots:
         pollfd master{pty.masterFd(), POLLIN, 0};
         QCOMPARE(::poll(&master, 1, 0) >= 0 && (master.revents & POLLHUP), 0);
 
-        child.write("go\n");
-        QVERIFY(child.waitForBytesWritten());
+        if (way == QLatin1String("signal")) {
+            child.terminate();
+        } else {
+            child.write("go\n");
+            QVERIFY(child.waitForBytesWritten());
+        }
 
         // watch the port hang up, then the process end
         qint64 hungUpAt = -1;
