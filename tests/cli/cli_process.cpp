@@ -97,6 +97,22 @@ bool CliProcess::waitForError(const QByteArray &text, int timeoutMs)
     return true;
 }
 
+bool SimulatedTransfer::start(const QStringList &simArguments, const QStringList &toolOptions,
+                              const QString &workingFolder, const std::function<void()> &childSetup)
+{
+    if (!sim.start(simArguments)) {
+        error = sim.errorString();
+        return false;
+    }
+    const QStringList arguments =
+        QStringList{"transfer", simArguments.value(0), "--device", sim.slavePath()} + toolOptions;
+    if (!cli.start(arguments, workingFolder, {}, childSetup)) {
+        error = cli.errorString();
+        return false;
+    }
+    return true;
+}
+
 QString fixturePath(const QString &name)
 {
     return QDir(qEnvironmentVariable("KALVENTO_SOURCE_DIR")).filePath(QStringLiteral("tests/cli/fixtures/") + name);

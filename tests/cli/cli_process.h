@@ -1,6 +1,8 @@
 #pragma once
 // kalvento-cli as a process for the end-to-end tests.
 
+#include "tests/support/sim_process.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -43,6 +45,18 @@ private:
     QByteArray m_out;
     QByteArray m_err;
     QString m_error;
+};
+
+// A simulated instrument and the tool transferring from its pty.
+struct SimulatedTransfer {
+    SimProcess sim;
+    CliProcess cli;
+    QString error;
+
+    // The instrument id is the first of simArguments; the tool runs
+    // `transfer ID --device SLAVE` followed by toolOptions.
+    bool start(const QStringList &simArguments, const QStringList &toolOptions = {}, const QString &workingFolder = {},
+               const std::function<void()> &childSetup = {});
 };
 
 QByteArray fixture(const QString &name);

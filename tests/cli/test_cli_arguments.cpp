@@ -119,7 +119,8 @@ void TestCliArguments::everyInstrumentIdIsAccepted()
 
 void TestCliArguments::relativePathsAreTakenFromTheCurrentFolder()
 {
-    const ParsedArguments parsed = parseArguments({"transfer", "fx-2400", "-o", "out/a.mes", "--blocks", "../Probe.mes"});
+    const ParsedArguments parsed =
+        parseArguments({"transfer", "fx-2400", "-o", "out/a.mes", "--blocks", "../Probe.mes"});
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
     const QDir here = QDir::current();
     QCOMPARE(parsed.transfer.outputPath, QDir::cleanPath(here.absoluteFilePath("out/a.mes")));

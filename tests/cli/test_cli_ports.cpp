@@ -83,7 +83,8 @@ void TestCliPorts::portChoice()
                         folder.ports("COM3")}),
              qPrintable(sim.errorString()));
     CliProcess cli;
-    QVERIFY2(cli.start(QStringList{"transfer", "tembo-st"} + options, {}, folder.program), qPrintable(cli.errorString()));
+    QVERIFY2(cli.start(QStringList{"transfer", "tembo-st"} + options, {}, folder.program),
+             qPrintable(cli.errorString()));
     QVERIFY(cli.finish());
 
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);

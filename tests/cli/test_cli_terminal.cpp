@@ -86,12 +86,8 @@ void TestCliTerminal::escapeKeyEndsReception()
     Terminal term;
     QVERIFY2(term.pty.isValid(), qPrintable(term.pty.errorString()));
     QVERIFY(makeCooked(term.pty.slavePath()));
-    SimProcess sim;
-    QVERIFY2(sim.start({"tembo-st", "--pause", "60000"}), qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", "tembo-st", "--device", sim.slavePath()}, {}, {},
-                       onTerminal(term.pty.slavePath())),
-             qPrintable(cli.errorString()));
+    SimulatedTransfer r;
+    QVERIFY2(r.start({"tembo-st", "--pause", "60000"}, {}, {}, onTerminal(term.pty.slavePath())), qPrintable(r.error));
 
     QVERIFY(term.waitFor(kRunning));
     const tcflag_t during = localFlags(term.pty);
@@ -101,15 +97,15 @@ void TestCliTerminal::escapeKeyEndsReception()
     QVERIFY(term.pty.write("\x1b[A")); // an arrow key is no Escape
     QVERIFY(term.pty.write("q"));
     QTest::qWait(300);
-    QVERIFY(cli.isRunning());
+    QVERIFY(r.cli.isRunning());
 
     QVERIFY(term.pty.write("\x1b"));
-    QVERIFY(cli.finish(10000));
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(cli.standardOutput(), QByteArray("\r\n"));
-    QVERIFY(sim.waitForClosed());
-    QCOMPARE(sim.transcript(), QByteArray("T4$kesa1\n\r"));
+    QVERIFY(r.cli.finish(10000));
+    QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(r.cli.exitCode(), 0);
+    QCOMPARE(r.cli.standardOutput(), QByteArray("\r\n"));
+    QVERIFY(r.sim.waitForClosed());
+    QCOMPARE(r.sim.transcript(), QByteArray("T4$kesa1\n\r"));
     QCOMPARE(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
     QVERIFY(term.waitFor("0 Zeilen empfangen.\r\n"));
 }
@@ -118,16 +114,13 @@ void TestCliTerminal::liveCountOfReceivedLines()
 {
     Terminal term;
     QVERIFY(makeCooked(term.pty.slavePath()));
-    SimProcess sim;
+    SimulatedTransfer r;
     // at the line speed the transfer set, so the lines take most of a second
-    QVERIFY2(sim.start({"tembo-st", "--lines", "40", "--pace", "--end", "--pause", "300"}),
-             qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", "tembo-st", "--device", sim.slavePath()}, {}, {},
-                       onTerminal(term.pty.slavePath())),
-             qPrintable(cli.errorString()));
-    QVERIFY(cli.finish(30000));
-    QCOMPARE(cli.exitCode(), 0);
+    QVERIFY2(r.start({"tembo-st", "--lines", "40", "--pace", "--end", "--pause", "300"}, {}, {},
+                     onTerminal(term.pty.slavePath())),
+             qPrintable(r.error));
+    QVERIFY(r.cli.finish(30000));
+    QCOMPARE(r.cli.exitCode(), 0);
     QVERIFY(term.waitFor("41 Zeilen empfangen.\r\n"));
 
     // one status line, redrawn in place: each drawing wipes the line first
@@ -148,21 +141,18 @@ void TestCliTerminal::secondSigintGivesTheTerminalBack()
 {
     Terminal term;
     QVERIFY(makeCooked(term.pty.slavePath()));
-    SimProcess sim;
-    QVERIFY2(sim.start({"luxa-cable", "--answer-after", "1000"}), qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", "luxa-cable", "--device", sim.slavePath()}, {}, {},
-                       onTerminal(term.pty.slavePath())),
-             qPrintable(cli.errorString()));
-    QVERIFY(sim.waitForEvent("command $kes10", 2));
+    SimulatedTransfer r;
+    QVERIFY2(r.start({"luxa-cable", "--answer-after", "1000"}, {}, {}, onTerminal(term.pty.slavePath())),
+             qPrintable(r.error));
+    QVERIFY(r.sim.waitForEvent("command $kes10", 2));
     QCOMPARE(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(0));
-    cli.sendSignal(SIGINT);
+    r.cli.sendSignal(SIGINT);
     QTest::qWait(50);
-    cli.sendSignal(SIGINT);
-    QVERIFY(cli.finish(5000));
+    r.cli.sendSignal(SIGINT);
+    QVERIFY(r.cli.finish(5000));
 
-    QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(cli.standardOutput(), QByteArray());
+    QCOMPARE(r.cli.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(r.cli.standardOutput(), QByteArray());
     QCOMPARE(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
 }
 
@@ -170,24 +160,20 @@ void TestCliTerminal::suspendGivesTheTerminalBackUntilContinued()
 {
     Terminal term;
     QVERIFY(makeCooked(term.pty.slavePath()));
-    SimProcess sim;
-    QVERIFY2(sim.start({"tembo-fn", "--pause", "60000"}), qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", "tembo-fn", "--device", sim.slavePath()}, {}, {},
-                       onTerminal(term.pty.slavePath())),
-             qPrintable(cli.errorString()));
+    SimulatedTransfer r;
+    QVERIFY2(r.start({"tembo-fn", "--pause", "60000"}, {}, {}, onTerminal(term.pty.slavePath())), qPrintable(r.error));
     QVERIFY(term.waitFor(kStart));
     QCOMPARE(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(0));
 
-    cli.sendSignal(SIGTSTP); // Ctrl+Z: the shell gets its terminal as it was
+    r.cli.sendSignal(SIGTSTP); // Ctrl+Z: the shell gets its terminal as it was
     QTRY_COMPARE_WITH_TIMEOUT(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(ICANON | ECHO), 5000);
-    cli.sendSignal(SIGCONT); // fg: the transfer takes the keys again
+    r.cli.sendSignal(SIGCONT); // fg: the transfer takes the keys again
     QTRY_COMPARE_WITH_TIMEOUT(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(0), 5000);
 
     QVERIFY(term.pty.write("\x1b"));
-    QVERIFY(cli.finish(10000));
-    QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(cli.standardOutput(), QByteArray("\r\n"));
+    QVERIFY(r.cli.finish(10000));
+    QCOMPARE(r.cli.exitCode(), 0);
+    QCOMPARE(r.cli.standardOutput(), QByteArray("\r\n"));
     QCOMPARE(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
 }
 

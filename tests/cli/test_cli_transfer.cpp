@@ -84,18 +84,16 @@ void TestCliTransfer::everyInstrument()
     QFETCH(QStringList, simArguments);
     QFETCH(QByteArray, sent);
 
-    SimProcess sim;
-    QVERIFY2(sim.start(QStringList{id, "--from", fixturePath("readings.txt"), "--end"} + simArguments),
-             qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", id, "--device", sim.slavePath()}), qPrintable(cli.errorString()));
-    QVERIFY(cli.finish());
+    SimulatedTransfer r;
+    QVERIFY2(r.start(QStringList{id, "--from", fixturePath("readings.txt"), "--end"} + simArguments),
+             qPrintable(r.error));
+    QVERIFY(r.cli.finish());
 
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(cli.exitCode() == 0, cli.standardError().constData());
-    QCOMPARE(cli.standardOutput(), fixture("readings.mes"));
-    QCOMPARE(transcriptAfterClose(sim), sent);
-    QVERIFY2(cli.standardError().endsWith("6 Zeilen empfangen.\n"), cli.standardError().constData());
+    QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(r.cli.exitCode() == 0, r.cli.standardError().constData());
+    QCOMPARE(r.cli.standardOutput(), fixture("readings.mes"));
+    QCOMPARE(transcriptAfterClose(r.sim), sent);
+    QVERIFY2(r.cli.standardError().endsWith("6 Zeilen empfangen.\n"), r.cli.standardError().constData());
 }
 
 void TestCliTransfer::stopBeforeAnyData_data()
@@ -137,23 +135,21 @@ void TestCliTransfer::stopBeforeAnyData()
     QFETCH(QString, sentPattern);
 
     QTemporaryDir dir;
-    SimProcess sim;
-    QVERIFY2(sim.start(QStringList{id} + simArguments), qPrintable(sim.errorString()));
-    CliProcess cli;
+    SimulatedTransfer r;
     const QString out = dir.filePath("leer.mes");
-    QVERIFY2(cli.start({"transfer", id, "--device", sim.slavePath(), "-o", out}), qPrintable(cli.errorString()));
-    QVERIFY(sim.waitForEvent(readyEvent));
-    cli.sendSignal(signal);
-    QVERIFY(cli.finish(10000));
+    QVERIFY2(r.start(QStringList{id} + simArguments, {"-o", out}), qPrintable(r.error));
+    QVERIFY(r.sim.waitForEvent(readyEvent));
+    r.cli.sendSignal(signal);
+    QVERIFY(r.cli.finish(10000));
 
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(cli.exitCode() == 0, cli.standardError().constData());
+    QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(r.cli.exitCode() == 0, r.cli.standardError().constData());
     QCOMPARE(fileBytes(out), QByteArray("\r\n"));
-    QCOMPARE(cli.standardOutput(), QByteArray());
-    const QByteArray sent = transcriptAfterClose(sim);
+    QCOMPARE(r.cli.standardOutput(), QByteArray());
+    const QByteArray sent = transcriptAfterClose(r.sim);
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(sentPattern));
     QVERIFY2(pattern.match(QString::fromLatin1(sent)).hasMatch(), sent.toPercentEncoding().constData());
-    QVERIFY(sim.eventCount("closed") == 1);
+    QVERIFY(r.sim.eventCount("closed") == 1);
 }
 
 void TestCliTransfer::stopAfterDataKeepsEveryLine_data()
@@ -169,22 +165,20 @@ void TestCliTransfer::stopAfterDataKeepsEveryLine()
     QFETCH(QString, id);
     QFETCH(QByteArray, sent);
 
-    SimProcess sim;
-    QVERIFY2(sim.start({id, "--from", fixturePath("readings.txt"), "--pause", "300"}), qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", id, "--device", sim.slavePath()}), qPrintable(cli.errorString()));
-    QVERIFY(sim.waitForPlayed());
-    QVERIFY(cli.waitForError("Daten-Transfer vom Ger\xc3\xa4t l\xc3\xa4uft!"));
+    SimulatedTransfer r;
+    QVERIFY2(r.start({id, "--from", fixturePath("readings.txt"), "--pause", "300"}), qPrintable(r.error));
+    QVERIFY(r.sim.waitForPlayed());
+    QVERIFY(r.cli.waitForError("Daten-Transfer vom Ger\xc3\xa4t l\xc3\xa4uft!"));
     QTest::qWait(200); // the last line reaches the list
-    cli.sendSignal(SIGINT);
-    QVERIFY(cli.finish(10000));
+    r.cli.sendSignal(SIGINT);
+    QVERIFY(r.cli.finish(10000));
 
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(r.cli.exitCode(), 0);
     QByteArray expected = fixture("readings.mes");
     expected.replace("End\r\n", "");
-    QCOMPARE(cli.standardOutput(), expected);
-    QCOMPARE(transcriptAfterClose(sim), sent);
+    QCOMPARE(r.cli.standardOutput(), expected);
+    QCOMPARE(transcriptAfterClose(r.sim), sent);
 }
 
 void TestCliTransfer::secondSigintAbortsWithoutOutput()
@@ -193,43 +187,37 @@ void TestCliTransfer::secondSigintAbortsWithoutOutput()
     // 500 ms without polling, so the first SIGINT is still unanswered when the
     // second one comes, and that one ends the tool at once.
     QTemporaryDir dir;
-    SimProcess sim;
-    QVERIFY2(sim.start({"luxa-cable", "--answer-after", "1000"}), qPrintable(sim.errorString()));
-    CliProcess cli;
+    SimulatedTransfer r;
     const QString out = dir.filePath("nie.mes");
-    QVERIFY2(cli.start({"transfer", "luxa-cable", "--device", sim.slavePath(), "-o", out}),
-             qPrintable(cli.errorString()));
-    QVERIFY(sim.waitForEvent("command $kes10", 2));
-    cli.sendSignal(SIGINT);
+    QVERIFY2(r.start({"luxa-cable", "--answer-after", "1000"}, {"-o", out}), qPrintable(r.error));
+    QVERIFY(r.sim.waitForEvent("command $kes10", 2));
+    r.cli.sendSignal(SIGINT);
     QTest::qWait(50);
-    cli.sendSignal(SIGINT);
-    QVERIFY(cli.finish(5000));
+    r.cli.sendSignal(SIGINT);
+    QVERIFY(r.cli.finish(5000));
 
-    QCOMPARE(cli.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(cli.exitCode(), SIGINT);
-    QCOMPARE(cli.standardOutput(), QByteArray());
+    QCOMPARE(r.cli.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(r.cli.exitCode(), SIGINT);
+    QCOMPARE(r.cli.standardOutput(), QByteArray());
     QVERIFY(!QFile::exists(out));
-    const QByteArray sent = transcriptAfterClose(sim);
+    const QByteArray sent = transcriptAfterClose(r.sim);
     QVERIFY2(!sent.contains(kKesa1), sent.constData()); // no closing step ran
-    QVERIFY(sim.eventCount("closed") == 1);             // the system closed the port behind it
+    QVERIFY(r.sim.eventCount("closed") == 1);             // the system closed the port behind it
 }
 
 void TestCliTransfer::startMarkTimeout()
 {
     QTemporaryDir dir;
-    SimProcess sim;
-    QVERIFY2(sim.start({"fx-2400", "--pause", "60000"}), qPrintable(sim.errorString()));
-    CliProcess cli;
+    SimulatedTransfer r;
     const QString out = dir.filePath("fx.mes");
-    QVERIFY2(cli.start({"transfer", "fx-2400", "--device", sim.slavePath(), "-o", out}),
-             qPrintable(cli.errorString()));
-    QVERIFY(cli.finish(30000));
+    QVERIFY2(r.start({"fx-2400", "--pause", "60000"}, {"-o", out}), qPrintable(r.error));
+    QVERIFY(r.cli.finish(30000));
 
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), 3);
-    QVERIFY2(cli.standardError().contains("Kein Startzeichen"), cli.standardError().constData());
+    QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(r.cli.exitCode(), 3);
+    QVERIFY2(r.cli.standardError().contains("Kein Startzeichen"), r.cli.standardError().constData());
     QVERIFY(!QFile::exists(out));
-    QCOMPARE(transcriptAfterClose(sim), QByteArray());
+    QCOMPARE(transcriptAfterClose(r.sim), QByteArray());
 }
 
 void TestCliTransfer::blockFilesBesideTheDocument_data()
@@ -251,16 +239,13 @@ void TestCliTransfer::blockFilesBesideTheDocument()
     const QString baseArgument = base.isEmpty() ? dir.filePath("Probe") : base;
     const QString basePath = QDir(dir.path()).absoluteFilePath(baseArgument);
 
-    SimProcess sim;
-    QVERIFY2(sim.start({id, "--from", fixturePath("block_printout.txt"), "--end", "--pause", "300"}),
-             qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", id, "--device", sim.slavePath(), "--blocks", baseArgument, "-o", "alles.mes"},
-                       dir.path()),
-             qPrintable(cli.errorString()));
-    QVERIFY(cli.finish());
+    SimulatedTransfer r;
+    QVERIFY2(r.start({id, "--from", fixturePath("block_printout.txt"), "--end", "--pause", "300"},
+                     {"--blocks", baseArgument, "-o", "alles.mes"}, dir.path()),
+             qPrintable(r.error));
+    QVERIFY(r.cli.finish());
 
-    QVERIFY2(cli.exitCode() == 0, cli.standardError().constData());
+    QVERIFY2(r.cli.exitCode() == 0, r.cli.standardError().constData());
     QCOMPARE(fileBytes(dir.filePath("alles.mes")), fixture("block_printout.mes"));
     for (int i = 1; i <= 3; ++i)
         QCOMPARE(fileBytes(QStringLiteral("%1(%2).mes").arg(basePath).arg(i)),
@@ -272,15 +257,13 @@ void TestCliTransfer::blockFilesBesideTheDocument()
 void TestCliTransfer::noBlockFilesWithoutBase()
 {
     QTemporaryDir dir;
-    SimProcess sim;
-    QVERIFY2(sim.start({"tembo-master", "--from", fixturePath("block_printout.txt"), "--end", "--pause", "300"}),
-             qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", "tembo-master", "--device", sim.slavePath()}, dir.path()),
-             qPrintable(cli.errorString()));
-    QVERIFY(cli.finish());
-    QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(cli.standardOutput(), fixture("block_printout.mes"));
+    SimulatedTransfer r;
+    QVERIFY2(r.start({"tembo-master", "--from", fixturePath("block_printout.txt"), "--end", "--pause", "300"}, {},
+                     dir.path()),
+             qPrintable(r.error));
+    QVERIFY(r.cli.finish());
+    QCOMPARE(r.cli.exitCode(), 0);
+    QCOMPARE(r.cli.standardOutput(), fixture("block_printout.mes"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -293,15 +276,12 @@ void TestCliTransfer::outputFileIsWrittenWhole()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(5000, 'x')); // longer than the new document
     }
-    SimProcess sim;
-    QVERIFY2(sim.start({"luxa-radio", "--from", fixturePath("readings.txt"), "--end", "--pause", "300"}),
-             qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", "luxa-radio", "--device", sim.slavePath(), "-o", out}),
-             qPrintable(cli.errorString()));
-    QVERIFY(cli.finish());
-    QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(cli.standardOutput(), QByteArray());
+    SimulatedTransfer r;
+    QVERIFY2(r.start({"luxa-radio", "--from", fixturePath("readings.txt"), "--end", "--pause", "300"}, {"-o", out}),
+             qPrintable(r.error));
+    QVERIFY(r.cli.finish());
+    QCOMPARE(r.cli.exitCode(), 0);
+    QCOMPARE(r.cli.standardOutput(), QByteArray());
     QCOMPARE(fileBytes(out), fixture("readings.mes"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Probe A.mes"}); // no temporary left
 }
@@ -310,38 +290,32 @@ void TestCliTransfer::outputFileThatCannotBeWritten()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("fehlt/Probe.mes");
-    SimProcess sim;
-    QVERIFY2(sim.start({"tembo-fn", "--from", fixturePath("readings.txt"), "--end", "--pause", "300"}),
-             qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", "tembo-fn", "--device", sim.slavePath(), "-o", out}),
-             qPrintable(cli.errorString()));
-    QVERIFY(cli.finish());
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), 1);
-    QVERIFY2(cli.standardError().contains(out.toUtf8()), cli.standardError().constData());
-    QVERIFY(cli.standardError().contains("kann nicht geschrieben werden"));
-    QCOMPARE(cli.standardOutput(), QByteArray());
+    SimulatedTransfer r;
+    QVERIFY2(r.start({"tembo-fn", "--from", fixturePath("readings.txt"), "--end", "--pause", "300"}, {"-o", out}),
+             qPrintable(r.error));
+    QVERIFY(r.cli.finish());
+    QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(r.cli.exitCode(), 1);
+    QVERIFY2(r.cli.standardError().contains(out.toUtf8()), r.cli.standardError().constData());
+    QVERIFY(r.cli.standardError().contains("kann nicht geschrieben werden"));
+    QCOMPARE(r.cli.standardOutput(), QByteArray());
 }
 
 void TestCliTransfer::unplugKeepsWhatCame()
 {
-    SimProcess sim;
-    QVERIFY2(sim.start({"fxu-st", "--from", fixturePath("readings.txt"), "--pause", "300"}),
-             qPrintable(sim.errorString()));
-    CliProcess cli;
-    QVERIFY2(cli.start({"transfer", "fxu-st", "--device", sim.slavePath()}), qPrintable(cli.errorString()));
-    QVERIFY(sim.waitForPlayed());
+    SimulatedTransfer r;
+    QVERIFY2(r.start({"fxu-st", "--from", fixturePath("readings.txt"), "--pause", "300"}), qPrintable(r.error));
+    QVERIFY(r.sim.waitForPlayed());
     QTest::qWait(200);
-    sim.stop(); // the pty goes away under the open port
-    QVERIFY(cli.finish(10000));
+    r.sim.stop(); // the pty goes away under the open port
+    QVERIFY(r.cli.finish(10000));
 
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), 1);
+    QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(r.cli.exitCode(), 1);
     QByteArray expected = fixture("readings.mes");
     expected.replace("End\r\n", "");
-    QCOMPARE(cli.standardOutput(), expected);
-    QVERIFY2(cli.standardError().contains(sim.slavePath().toUtf8()), cli.standardError().constData());
+    QCOMPARE(r.cli.standardOutput(), expected);
+    QVERIFY2(r.cli.standardError().contains(r.sim.slavePath().toUtf8()), r.cli.standardError().constData());
 }
 
 void TestCliTransfer::badUsage_data()

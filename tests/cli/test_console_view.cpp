@@ -147,8 +147,8 @@ void TestConsoleView::errorsAndWindowLinesStandAboveTheStatusLine()
     c.view.appendLine("A");
     c.written.clear();
     c.view.showError(QStringLiteral("Die Verbindung zu /dev/ttyUSB0 ist abgerissen."));
-    QCOMPARE(c.written, QByteArray("\r\033[KDie Verbindung zu /dev/ttyUSB0 ist abgerissen.\n\r\033[K") + kRunning.toUtf8()
-                            + "  1 Zeile");
+    QCOMPARE(c.written, QByteArray("\r\033[KDie Verbindung zu /dev/ttyUSB0 ist abgerissen.\n\r\033[K") +
+                            kRunning.toUtf8() + "  1 Zeile");
 
     Console log(false);
     log.view.printOnWindow(QStringLiteral(" Gewählte Schnittstelle ist bereits belegt ! ! ! "));
