@@ -6,7 +6,11 @@
 
 namespace kalvento::test {
 
-HeadlessView::HeadlessView() { m_sinceLine.start(); }
+HeadlessView::HeadlessView()
+{
+    m_sinceLine.start();
+    m_sinceService.start();
+}
 
 void HeadlessView::appendLine(const QByteArray &line)
 {
@@ -14,7 +18,13 @@ void HeadlessView::appendLine(const QByteArray &line)
     m_sinceLine.restart();
 }
 
-void HeadlessView::serviceEvents() { QCoreApplication::processEvents(); }
+void HeadlessView::serviceEvents()
+{
+    if (serviceIntervalUs > 0 && m_sinceService.nsecsElapsed() < serviceIntervalUs * 1000LL)
+        return;
+    m_sinceService.restart();
+    QCoreApplication::processEvents();
+}
 
 bool HeadlessView::escapePressed()
 {

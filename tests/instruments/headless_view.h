@@ -29,6 +29,10 @@ public:
     bool escapeRequested = false;
     std::function<bool()> escapeWhen;
 
+    // 0: every serviceEvents() runs the event loop once. Otherwise at most once in
+    // this many microseconds, as a window batching a fast stream would.
+    int serviceIntervalUs = 0;
+
     // Milliseconds since the last line was appended (since construction before).
     qint64 quietMs() const { return m_sinceLine.elapsed(); }
 
@@ -58,6 +62,7 @@ public:
 
 private:
     QElapsedTimer m_sinceLine;
+    QElapsedTimer m_sinceService;
 };
 
 } // namespace kalvento::test
