@@ -76,8 +76,8 @@ void onSignal(int signal)
 }
 } // namespace
 
-StopRequests::StopRequests(TerminalKeys *keys, QObject *parent)
-    : QObject(parent), m_keys(keys)
+StopRequests::StopRequests(QObject *parent)
+    : QObject(parent)
 {
     g_pending.store(false);
     g_requested.store(false);
@@ -102,7 +102,12 @@ StopRequests::StopRequests(TerminalKeys *keys, QObject *parent)
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(kHandled); ++i)
         sigaction(kHandled[i], &action, &g_former[i]);
+}
 
+void StopRequests::watchKeys(TerminalKeys *keys)
+{
+    m_keys = keys;
+    m_keyNotifier.reset();
     if (m_keys && m_keys->active()) {
         m_keyNotifier = std::make_unique<QSocketNotifier>(m_keys->fd(), QSocketNotifier::Read);
         connect(m_keyNotifier.get(), &QSocketNotifier::activated, this, [this] { takeKeys(); });
@@ -111,6 +116,8 @@ StopRequests::StopRequests(TerminalKeys *keys, QObject *parent)
 
 StopRequests::~StopRequests()
 {
+    // a signal under the former handlers must not find the terminal in our settings
+    TerminalKeys::restoreFromSignal();
     for (std::size_t i = 0; i < std::size(kHandled); ++i)
         sigaction(kHandled[i], &g_former[i], nullptr);
     m_keyNotifier.reset();

@@ -16,10 +16,13 @@ class TerminalKeys;
 class StopRequests : public QObject {
     Q_OBJECT
 public:
-    // Installs the signal handlers (one instance at a time); keys may be null or
-    // inactive when standard input is no terminal.
-    explicit StopRequests(TerminalKeys *keys, QObject *parent = nullptr);
-    ~StopRequests() override; // puts the former handlers back
+    // Installs the signal handlers (one instance at a time).
+    explicit StopRequests(QObject *parent = nullptr);
+    // Gives the terminal its settings back, then puts the former handlers back.
+    ~StopRequests() override;
+
+    // Watches the Escape key from now on; keys must outlive its use by consume().
+    void watchKeys(TerminalKeys *keys);
 
     // True when a stop was asked for since the last call; the request is consumed.
     bool consume();
@@ -30,7 +33,7 @@ public:
 private:
     void takeKeys();
 
-    TerminalKeys *m_keys;
+    TerminalKeys *m_keys = nullptr;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
     std::unique_ptr<QSocketNotifier> m_keyNotifier;
 };

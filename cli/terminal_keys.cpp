@@ -49,9 +49,12 @@ TerminalKeys::TerminalKeys(int fd)
     g_fd = fd;
     g_saved = saved;
     g_raw = raw;
-    if (tcsetattr(fd, TCSANOW, &raw) != 0)
+    g_applied.store(true); // before the change, so a signal handler in between undoes it
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+        g_applied.store(false);
+        g_fd = -1;
         return;
-    g_applied.store(true);
+    }
     m_fd = fd;
     m_active = true;
 }

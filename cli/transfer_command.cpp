@@ -84,8 +84,10 @@ int runTransferCommand(const TransferOptions &options, const QString &programFol
         shared.ComPortNr = *fromFile;
     }
 
+    // the handlers first: no signal may find the terminal changed and unguarded
+    StopRequests stops;
     TerminalKeys keys(STDIN_FILENO);
-    StopRequests stops(&keys);
+    stops.watchKeys(&keys);
     ConsoleView view(toStandardError, isatty(STDERR_FILENO), [&stops] { return stops.consume(); },
                      options.blockBase);
     TransferContext context{comm, view, shared, programFolder};
