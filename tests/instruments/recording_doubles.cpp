@@ -197,7 +197,14 @@ void RecordingView::unlockMenus()
     menusLocked = false;
 }
 
-void RecordingView::serviceEvents() { m_log << QStringLiteral("DoEvents"); }
+void RecordingView::serviceEvents()
+{
+    m_log << QStringLiteral("DoEvents");
+    if (++services == programEndsAtService) {
+        m_log << QStringLiteral("  program ends");
+        throw ProgramEnding{};
+    }
+}
 
 bool RecordingView::escapePressed()
 {

@@ -132,6 +132,9 @@ public:
     std::optional<QString> blockFileAnswer;
     QString programFolder;
     int escapePolls = 0;
+    // The window is closed during this event service (1 = the first): it throws.
+    int programEndsAtService = 0;
+    int services = 0;
 
     void setListVisible(bool visible) override;
     void clearList() override;

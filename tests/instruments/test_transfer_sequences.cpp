@@ -5,6 +5,7 @@
 #include "recording_doubles.h"
 #include "sequence_file.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,6 +52,8 @@ private slots:
     void exactSequence_data();
     void exactSequence();
     void startMarkTimeout();
+    void programEndingStopsEverything_data();
+    void programEndingStopsEverything();
     void radioKeepsTheProgressMaximumOfTheLastTransfer();
 };
 
@@ -195,6 +198,53 @@ void TestTransferSequences::startMarkTimeout()
     QVERIFY(!b.view.clipboardVisible);
     QCOMPARE(b.view.list, QList<QByteArray>{"old"});
     QVERIFY(b.shared.DataText.isEmpty());
+}
+
+void TestTransferSequences::programEndingStopsEverything_data()
+{
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<int>("service");
+    QTest::addColumn<QString>("lastBefore");
+
+    Script lines = steps({arrive({"1\r\n"}), arrive({"2\r\n"})});
+    QTest::newRow("tembo-st while receiving") << "tembo-st" << lines << 3 << "Escape? no";
+    QTest::newRow("tembo-fn while receiving") << "tembo-fn" << lines << 2 << "Escape? no";
+    QTest::newRow("fxu-st while the window is drawn") << "fxu-st" << lines << 1 << "FxuText1.Visible = true";
+    QTest::newRow("luxa-cable while asking") << "luxa-cable" << steps({nothing(), nothing()}) << 2 << "OutBufferCount = 0";
+    Script silent;
+    silent.escapeWhenDrained = false;
+    QTest::newRow("tembo-master in the start-mark wait") << "tembo-master" << silent << 3 << "delay 10";
+    Script printout = waiting({"A\r\n", kSeparator + "\r\n", "B\r\n", kSeparator + "\r\n"});
+    QTest::newRow("orba-scan between two block files") << "orba-scan" << printout << 6 << "Speichern2 'Messdatenfile (*.mes)' '<program>/mes' -> chosen";
+}
+
+// A close of the main window during a transfer ends the program: nothing of the
+// transfer runs after it, so no closing command is sent and nothing more is written.
+void TestTransferSequences::programEndingStopsEverything()
+{
+    QFETCH(QString, instrument);
+    QFETCH(Script, script);
+    QFETCH(int, service);
+    QFETCH(QString, lastBefore);
+
+    QTemporaryDir dir;
+    Bench b(script);
+    b.view.programEndsAtService = service;
+    b.context.programFolder = dir.path();
+    b.view.programFolder = dir.path();
+    b.view.blockFileAnswer = dir.filePath(QStringLiteral("P.mes"));
+    QVERIFY_THROWS_EXCEPTION(ProgramEnding, runTransfer(*instrumentFromId(instrument), b.context));
+
+    QCOMPARE(b.log.last(), QStringLiteral("  program ends"));
+    QCOMPARE(b.log.at(b.log.size() - 3), lastBefore);
+    QVERIFY(!b.comm.written.contains("$kesa1"));
+    QVERIFY(b.view.menusLocked || instrument == QLatin1String("orba-scan"));
+    QVERIFY(b.view.errors.isEmpty());
+    if (instrument == QLatin1String("orba-scan")) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"P.mes(1).mes"}));
+        QCOMPARE(b.comm.handshaking(), 1); // the shutdown closes the port, nothing else runs
+    }
 }
 
 // The radio transfer sets no maximum: after the cable transfer (50) it wraps at 50.
