@@ -8,13 +8,11 @@ namespace kalvento {
 
 TransferResult mnuFXU(TransferContext &context)
 {
-    return runSession(context, [](Session &s) {
-        return runPlainTransfer(s, {.settings = QStringLiteral("1200,n,7,2"),
-                                    .lineEnd = "\r\n",
-                                    .lineEndLen = 2,
-                                    .progressMaximum = 50,
-                                    .fxuHint = true});
-    });
+    return runPlainTransfer(context, {.settings = QStringLiteral("1200,n,7,2"),
+                                     .lineEnd = "\r\n",
+                                     .lineEndLen = 2,
+                                     .progressMaximum = 50,
+                                     .fxuHint = true});
 }
 
 } // namespace kalvento

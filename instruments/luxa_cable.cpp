@@ -2,9 +2,8 @@
 // every 500 ms until any text comes back; that answer is dropped, the lines that
 // follow are received, and CmdKesa1 ends the session. 9600 baud, RTS and DTR low.
 
+#include "instruments/commanded_transfer.h"
 #include "instruments/menu_transfers.h"
-#include "instruments/receiver.h"
-#include "instruments/session.h"
 
 namespace kalvento {
 
@@ -30,16 +29,7 @@ bool requestUntilAnswer(Session &s, const QByteArray &request)
 TransferResult mnuLuxaScan(TransferContext &context)
 {
     return runSession(context, [](Session &s) {
-        s.setCommPort();
-        s.view.setClipboardButtonVisible(false);
-        s.openPort();
-        s.setLineEnd("\r\n", 2);
-        s.comm.setOutBufferCount(0);
-        s.view.lockMenus();
-        s.comm.setSettings(QStringLiteral("9600,n,8,1"));
-        s.comm.setRTSEnable(false);
-        s.comm.setDTREnable(false);
-        s.comm.setInputMode(0);
+        openForCommands(s);
         const QByteArray request = s.shared.CmdKes10;
         s.comm.setOutBufferCount(0);
 
@@ -57,13 +47,7 @@ TransferResult mnuLuxaScan(TransferContext &context)
             s.receive();
         }
 
-        s.restoreWindow();
-        s.view.unlockMenus();
-        s.comm.setInBufferCount(0);
-        s.comm.output(s.shared.CmdKesa1);
-        s.comm.setOutBufferCount(0);
-        s.dropLinesAndClosePort();
-        return TransferResult::Completed;
+        return closeWithClosingCommand(s);
     });
 }
 

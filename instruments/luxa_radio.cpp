@@ -8,12 +8,10 @@ namespace kalvento {
 
 TransferResult mnuLuxaScan_Radio(TransferContext &context)
 {
-    return runSession(context, [](Session &s) {
-        return runPlainTransfer(s, {.settings = QStringLiteral("1200,n,8,1"),
-                                    .lineEnd = "\r\n",
-                                    .lineEndLen = 2,
-                                    .progressMaximum = std::nullopt});
-    });
+    return runPlainTransfer(context, {.settings = QStringLiteral("1200,n,8,1"),
+                                     .lineEnd = "\r\n",
+                                     .lineEndLen = 2,
+                                     .progressMaximum = std::nullopt});
 }
 
 } // namespace kalvento

@@ -2,7 +2,9 @@
 
 namespace kalvento {
 
-TransferResult runPlainTransfer(Session &s, const PlainTransferValues &values)
+namespace {
+
+TransferResult steps(Session &s, const PlainTransferValues &values)
 {
     s.setCommPort();
     s.view.setClipboardButtonVisible(false);
@@ -35,6 +37,13 @@ TransferResult runPlainTransfer(Session &s, const PlainTransferValues &values)
     if (values.fxuHint)
         s.view.setFxuHintVisible(false);
     return TransferResult::Completed;
+}
+
+} // namespace
+
+TransferResult runPlainTransfer(TransferContext &context, const PlainTransferValues &values)
+{
+    return runSession(context, [&values](Session &s) { return steps(s, values); });
 }
 
 } // namespace kalvento

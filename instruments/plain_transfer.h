@@ -17,6 +17,7 @@ struct PlainTransferValues {
     bool fxuHint = false;               // FxuText1 shown from the prompt to the very end
 };
 
-TransferResult runPlainTransfer(Session &s, const PlainTransferValues &values);
+// The whole transfer, in the session frame.
+TransferResult runPlainTransfer(TransferContext &context, const PlainTransferValues &values);
 
 } // namespace kalvento

@@ -8,12 +8,10 @@ namespace kalvento {
 
 TransferResult mnuTemboFN(TransferContext &context)
 {
-    return runSession(context, [](Session &s) {
-        return runPlainTransfer(s, {.settings = QStringLiteral("1200,n,8,1"),
-                                    .lineEnd = "\r",
-                                    .lineEndLen = 1,
-                                    .progressMaximum = 50});
-    });
+    return runPlainTransfer(context, {.settings = QStringLiteral("1200,n,8,1"),
+                                     .lineEnd = "\r",
+                                     .lineEndLen = 1,
+                                     .progressMaximum = 50});
 }
 
 TransferResult mnuFX120(TransferContext &context)
