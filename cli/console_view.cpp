@@ -81,7 +81,6 @@ void ConsoleView::promptShown()
 void ConsoleView::clearList()
 {
     m_lines.clear();
-    m_listCleared = true;
 }
 
 void ConsoleView::appendLine(const QByteArray &line)

@@ -35,9 +35,6 @@ public:
     // Leaves the status line, if one is drawn.
     void endStatusLine();
 
-    // True once a transfer cleared the list for reception.
-    bool receptionPrepared() const { return m_listCleared; }
-
     void setListVisible(bool) override {}
     void clearList() override;
     void appendLine(const QByteArray &line) override;
@@ -82,7 +79,6 @@ private:
     Clock m_clock;
 
     QList<QByteArray> m_lines;
-    bool m_listCleared = false;
     int m_progressMaximum = 100; // the window starts with 100
     int m_progressValue = 0;
 

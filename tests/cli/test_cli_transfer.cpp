@@ -48,6 +48,7 @@ private slots:
     void blockFilesBesideTheDocument_data();
     void blockFilesBesideTheDocument();
     void noBlockFilesWithoutBase();
+    void blockFileThatCannotBeWritten();
     void outputFileIsWrittenWhole();
     void outputFileThatCannotBeWritten();
     void unplugKeepsWhatCame();
@@ -265,6 +266,21 @@ void TestCliTransfer::noBlockFilesWithoutBase()
     QCOMPARE(r.cli.exitCode(), 0);
     QCOMPARE(r.cli.standardOutput(), fixture("block_printout.mes"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestCliTransfer::blockFileThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath("fehlt/Probe");
+    SimulatedTransfer r;
+    QVERIFY2(r.start({"fx-2400", "--from", fixturePath("block_printout.txt"), "--end", "--pause", "300"},
+                     {"--blocks", base}),
+             qPrintable(r.error));
+    QVERIFY(r.cli.finish());
+    QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(r.cli.exitCode(), 1);
+    QVERIFY2(r.cli.standardError().contains((base + "(1).mes").toUtf8()), r.cli.standardError().constData());
+    QCOMPARE(r.cli.standardOutput(), fixture("block_printout.mes")); // the list itself is not lost
 }
 
 void TestCliTransfer::outputFileIsWrittenWhole()

@@ -160,10 +160,8 @@ void TestConsoleView::errorsAndWindowLinesStandAboveTheStatusLine()
 void TestConsoleView::keepsTheLinesAsBytes()
 {
     Console c(false);
-    QVERIFY(!c.view.receptionPrepared());
     c.view.appendLine("old");
     c.view.clearList();
-    QVERIFY(c.view.receptionPrepared());
     const QList<QByteArray> lines{QByteArray("\xb5m 12,5"), QByteArray("\nB\r\nC"), QByteArray(1, '\0'), QByteArray()};
     for (const QByteArray &line : lines)
         c.view.appendLine(line);
