@@ -84,6 +84,9 @@ MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl
     ui->Text1->setPlainText(contactBlock());
     ui->Text1->document()->setDocumentMargin(1); // eight lines fit, as in a plain text box
     ui->stat1->setModel(&m_list);
+    m_progressRedraw.setSingleShot(true);
+    m_progressRedraw.setInterval(50);
+    connect(&m_progressRedraw, &QTimer::timeout, this, [this] { drawProgress(); });
     resize(minimumSizeHint());
 
     if (!m_comm)
@@ -339,21 +342,36 @@ void MainWindow::setFxuHintVisible(bool visible) { ui->FxuText1->setVisible(visi
 void MainWindow::setEscapeHintVisible(bool visible) { ui->WarnText1->setVisible(visible); }
 void MainWindow::setPrompt(const QString &text) { ui->WarnText2->setText(text); }
 void MainWindow::setPromptVisible(bool visible) { ui->WarnText2->setVisible(visible); }
-void MainWindow::setProgressVisible(bool visible) { ui->Datenscroll1->setVisible(visible); }
+void MainWindow::setProgressVisible(bool visible)
+{
+    drawProgress();
+    ui->Datenscroll1->setVisible(visible);
+}
 
 void MainWindow::setProgressMaximum(int maximum)
 {
     ui->Datenscroll1->setMaximum(maximum);
-    ui->Datenscroll1->setValue(qBound(0, m_progressValue, maximum));
+    drawProgress();
 }
 
 int MainWindow::progressMaximum() const { return ui->Datenscroll1->maximum(); }
 
 void MainWindow::setProgressValue(int value)
 {
-    // The bar ignores a value outside its range; the count itself is kept whole.
     m_progressValue = value;
-    ui->Datenscroll1->setValue(qBound(0, value, ui->Datenscroll1->maximum()));
+    // The bar redraws itself at once on every visible step, which would cost a fast
+    // stream more than its lines; it shows the count some 50 ms later instead.
+    if (!ui->Datenscroll1->isVisible())
+        drawProgress();
+    else if (!m_progressRedraw.isActive())
+        m_progressRedraw.start();
+}
+
+void MainWindow::drawProgress()
+{
+    m_progressRedraw.stop();
+    // The bar ignores a value outside its range; the count itself is kept whole.
+    ui->Datenscroll1->setValue(qBound(0, m_progressValue, ui->Datenscroll1->maximum()));
 }
 
 int MainWindow::progressValue() const { return m_progressValue; }

@@ -15,6 +15,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -112,6 +113,7 @@ private:
     void showVersion();
     void shutDown();
     void throwIfEnding() const;
+    void drawProgress();
 
     std::unique_ptr<Ui::main> ui;
     QString m_programFolder;
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<PortDialogController> m_portDialog;
     QList<QAction *> m_menuItems;
     int m_progressValue = 0;
+    QTimer m_progressRedraw;
     bool m_ending = false;
     ProcessEnd m_processEnd;
 };

@@ -442,6 +442,26 @@ private slots:
         QCOMPARE(bar->value(), std::min(value, maximum));
     }
 
+    // A visible bar catches up with the count after the events are serviced.
+    void visibleProgressFollowsTheCount()
+    {
+        auto *bar = window->findChild<QProgressBar *>("Datenscroll1");
+        window->setProgressMaximum(300);
+        window->setProgressValue(0);
+        window->setProgressVisible(true);
+        for (int i = 1; i <= 200; ++i)
+            window->setProgressValue(i);
+        QCOMPARE(window->progressValue(), 200);
+        QTRY_COMPARE(bar->value(), 200);
+
+        window->setProgressValue(7);
+        window->setProgressVisible(false);
+        QCOMPARE(bar->value(), 7);
+        window->setProgressMaximum(5);
+        QCOMPARE(bar->value(), 5);
+        QCOMPARE(window->progressValue(), 7);
+    }
+
     void blockFilePathThroughSpeichern2()
     {
         recorders->answers << folder->filePath("mes/Block") << std::nullopt;
