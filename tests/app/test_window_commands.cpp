@@ -5,7 +5,6 @@
 
 #include "app/print_surface.h"
 #include "documents/data_list_model.h"
-#include "platform/escape_key.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -41,63 +40,47 @@ const QStringList kAllTopMenus = {"mnuDatei", "mnuCom", "mnuEinlese", "mnuHelp"}
 class TestWindowCommands : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<Recorders> recorders;
-    QStringList commLog;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowUnderTest> t;
 
 private slots:
     void init()
     {
-        folder = std::make_unique<ProgramFolder>();
-        QVERIFY(folder->isValid());
-        QVERIFY(folder->write("Port.txt", " 3\r\n"));
-        recorders = std::make_unique<Recorders>();
-        commLog.clear();
-        window = makeWindow(folder->path(), commLog);
-        window->startUp();
-        QVERIFY(showActive(*window));
-        commLog.clear();
-        EscapeKey::clear();
+        t = std::make_unique<WindowUnderTest>();
+        QVERIFY(t->startActive());
     }
-    void cleanup()
-    {
-        window.reset();
-        recorders.reset();
-        folder.reset();
-    }
+    void cleanup() { t.reset(); }
 
     // ---- menu lock ----------------------------------------------------------
 
     void lockTwiceUnlockOnce()
     {
-        window->MenueGesperrt();
-        QCOMPARE(enabledTopMenus(*window), QStringList());
-        window->MenueGesperrt();
-        QCOMPARE(enabledTopMenus(*window), QStringList());
-        window->MenueFrei();
-        QCOMPARE(enabledTopMenus(*window), kAllTopMenus);
+        t->window->MenueGesperrt();
+        QCOMPARE(enabledTopMenus(*t->window), QStringList());
+        t->window->MenueGesperrt();
+        QCOMPARE(enabledTopMenus(*t->window), QStringList());
+        t->window->MenueFrei();
+        QCOMPARE(enabledTopMenus(*t->window), kAllTopMenus);
     }
 
     void unlockWithoutLockChangesNothing()
     {
-        window->MenueFrei();
-        QCOMPARE(enabledTopMenus(*window), kAllTopMenus);
-        for (QAction *a : window->findChildren<QAction *>())
+        t->window->MenueFrei();
+        QCOMPARE(enabledTopMenus(*t->window), kAllTopMenus);
+        for (QAction *a : t->window->findChildren<QAction *>())
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }
 
     void lockTouchesOnlyTheTopMenus()
     {
-        window->MenueGesperrt();
-        for (QAction *a : window->findChildren<QAction *>()) {
-            if (a->menu() && window->menuBar()->actions().contains(a))
+        t->window->MenueGesperrt();
+        for (QAction *a : t->window->findChildren<QAction *>()) {
+            if (a->menu() && t->window->menuBar()->actions().contains(a))
                 continue;
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         }
         // the rest of the window stays usable
-        QVERIFY(window->findChild<QLabel *>("Picture3")->isEnabled());
-        QVERIFY(window->isEnabled());
+        QVERIFY(t->window->findChild<QLabel *>("Picture3")->isEnabled());
+        QVERIFY(t->window->isEnabled());
     }
 
     void lockedShortcutsRunNothing_data()
@@ -116,25 +99,25 @@ private slots:
     {
         QFETCH(QString, itemName);
         QFETCH(QKeySequence, keys);
-        QAction *target = item(*window, itemName.toLatin1());
+        QAction *target = item(*t->window, itemName.toLatin1());
         QVERIFY(target);
         QCOMPARE(target->shortcut(), keys);
         QSignalSpy triggered(target, &QAction::triggered);
 
-        window->MenueGesperrt();
-        window->MenueGesperrt();
-        QTest::keySequence(window.get(), keys);
-        QTest::keySequence(window->findChild<QWidget *>("Picture2"), keys);
+        t->window->MenueGesperrt();
+        t->window->MenueGesperrt();
+        QTest::keySequence(t->window.get(), keys);
+        QTest::keySequence(t->window->findChild<QWidget *>("Picture2"), keys);
         QCoreApplication::processEvents();
 
         QCOMPARE(triggered.count(), 0);
-        QVERIFY(recorders->messages.isEmpty());
-        QVERIFY(recorders->dialogs.isEmpty());
-        QVERIFY(recorders->opened.isEmpty());
-        QCOMPARE(recorders->processEnds, 0);
-        QVERIFY(!window->isEnding());
-        QVERIFY(commLog.isEmpty());
-        QVERIFY(!window->portDialog().dialog() || !window->portDialog().dialog()->isVisible());
+        QVERIFY(t->recorders.messages.isEmpty());
+        QVERIFY(t->recorders.dialogs.isEmpty());
+        QVERIFY(t->recorders.opened.isEmpty());
+        QCOMPARE(t->recorders.processEnds, 0);
+        QVERIFY(!t->window->isEnding());
+        QVERIFY(t->log.isEmpty());
+        QVERIFY(!t->window->portDialog().dialog() || !t->window->portDialog().dialog()->isVisible());
     }
 
     // The unlocked counterpart: the same keys reach their items.
@@ -151,15 +134,15 @@ private slots:
     {
         QFETCH(QString, itemName);
         QFETCH(QKeySequence, keys);
-        QSignalSpy triggered(item(*window, itemName.toLatin1()), &QAction::triggered);
+        QSignalSpy triggered(item(*t->window, itemName.toLatin1()), &QAction::triggered);
 
-        window->MenueGesperrt();
-        window->MenueFrei();
-        QTest::keySequence(window.get(), keys);
+        t->window->MenueGesperrt();
+        t->window->MenueFrei();
+        QTest::keySequence(t->window.get(), keys);
         QCoreApplication::processEvents();
 
         QCOMPARE(triggered.count(), 1);
-        QCOMPARE(recorders->processEnds + recorders->opened.size() + recorders->dialogs.size(), 1);
+        QCOMPARE(t->recorders.processEnds + t->recorders.opened.size() + t->recorders.dialogs.size(), 1);
     }
 
     void lockedMenusDoNotOpen_data()
@@ -172,15 +155,15 @@ private slots:
     {
         QFETCH(bool, locked);
         if (locked)
-            window->MenueGesperrt();
+            t->window->MenueGesperrt();
         // the mnemonic of the menu bar ("&Hilfe"; "&Datei" and "&Daten Transfer" share theirs)
-        QTest::keyClick(window.get(), Qt::Key_H, Qt::AltModifier);
-        QCOMPARE(menu(*window, "mnuHelp")->isVisible(), !locked);
-        menu(*window, "mnuHelp")->hide();
+        QTest::keyClick(t->window.get(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(menu(*t->window, "mnuHelp")->isVisible(), !locked);
+        menu(*t->window, "mnuHelp")->hide();
 
-        QMenuBar *bar = window->menuBar();
+        QMenuBar *bar = t->window->menuBar();
         for (const char *name : kTopMenus) {
-            QMenu *m = menu(*window, name);
+            QMenu *m = menu(*t->window, name);
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m->menuAction()).center());
             QCOMPARE(m->isVisible(), !locked);
             m->hide();
@@ -189,15 +172,15 @@ private slots:
 
     void lockedItemsIgnoreATrigger()
     {
-        window->MenueGesperrt();
+        t->window->MenueGesperrt();
         for (const char *name : {"mnuEnd", "mnuInfo", "mnuHelp1", "mnuOpen", "mnuTemboFN", "mnuFX2400"})
-            item(*window, name)->trigger();
+            item(*t->window, name)->trigger();
         QCoreApplication::processEvents();
-        QVERIFY(recorders->messages.isEmpty());
-        QVERIFY(recorders->opened.isEmpty());
-        QVERIFY(recorders->dialogs.isEmpty());
-        QCOMPARE(recorders->processEnds, 0);
-        QVERIFY(commLog.isEmpty());
+        QVERIFY(t->recorders.messages.isEmpty());
+        QVERIFY(t->recorders.opened.isEmpty());
+        QVERIFY(t->recorders.dialogs.isEmpty());
+        QCOMPARE(t->recorders.processEnds, 0);
+        QVERIFY(t->log.isEmpty());
     }
 
     // ---- delay and auxputbyte ----------------------------------------------
@@ -218,7 +201,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
 
-        window->delay(ms);
+        t->window->delay(ms);
 
         QVERIFY(clock.nsecsElapsed() >= qint64(std::max(ms, 0.0) * 1e6));
         QVERIFY2(!timerRan, "delay serviced an event");
@@ -235,35 +218,35 @@ private slots:
     void auxputbyteSendsOneByte()
     {
         QFETCH(int, byte);
-        window->MSComm1().setPortOpen(true);
-        commLog.clear();
-        window->auxputbyte(quint8(byte));
-        QCOMPARE(commLog, QStringList{QStringLiteral("Output ") + QString::fromLatin1(QByteArray(1, char(byte)).toHex())});
+        t->window->MSComm1().setPortOpen(true);
+        t->log.clear();
+        t->window->auxputbyte(quint8(byte));
+        QCOMPARE(t->log, QStringList{QStringLiteral("Output ") + QString::fromLatin1(QByteArray(1, char(byte)).toHex())});
     }
 
     void auxputbyteOnClosedPortThrows()
     {
-        QVERIFY_THROWS_EXCEPTION(SerialError, window->auxputbyte('A'));
-        QVERIFY(commLog.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(SerialError, t->window->auxputbyte('A'));
+        QVERIFY(t->log.isEmpty());
     }
 
     // ---- help and version -----------------------------------------------------
 
     void helpByItemKeyAndPicture()
     {
-        const QString page = folder->filePath("HTML_Help/Kalvento_Help_D.html");
-        item(*window, "mnuHelp1")->trigger();
-        QTest::keyClick(window.get(), Qt::Key_F1);
-        QTest::mouseClick(window->findChild<QLabel *>("Picture3"), Qt::LeftButton);
-        QCOMPARE(recorders->opened, (QStringList{page, page, page}));
-        QVERIFY(recorders->messages.isEmpty());
+        const QString page = t->folder.filePath("HTML_Help/Kalvento_Help_D.html");
+        item(*t->window, "mnuHelp1")->trigger();
+        QTest::keyClick(t->window.get(), Qt::Key_F1);
+        QTest::mouseClick(t->window->findChild<QLabel *>("Picture3"), Qt::LeftButton);
+        QCOMPARE(t->recorders.opened, (QStringList{page, page, page}));
+        QVERIFY(t->recorders.messages.isEmpty());
     }
 
     void helpPicturesWorksDuringTheLock()
     {
-        window->MenueGesperrt();
-        QTest::mouseClick(window->findChild<QLabel *>("Picture3"), Qt::LeftButton);
-        QCOMPARE(recorders->opened.size(), 1);
+        t->window->MenueGesperrt();
+        QTest::mouseClick(t->window->findChild<QLabel *>("Picture3"), Qt::LeftButton);
+        QCOMPARE(t->recorders.opened.size(), 1);
     }
 
     void helpPathReachesTheBrowserUnchanged_data()
@@ -277,104 +260,100 @@ private slots:
     void helpPathReachesTheBrowserUnchanged()
     {
         QFETCH(QString, folderName);
-        ProgramFolder odd(folderName);
-        QVERIFY(odd.isValid());
-        QVERIFY(odd.write("Port.txt", " 2\r\n"));
-        QStringList log;
-        auto other = makeWindow(odd.path(), log);
-        other->startUp();
-        other->OpenHelpPage();
-        other->OpenHelpPage(); // each request opens one more
-        const QString page = odd.path() + QStringLiteral("/HTML_Help/Kalvento_Help_D.html");
-        QCOMPARE(recorders->opened, (QStringList{page, page}));
+        WindowUnderTest odd(folderName);
+        QVERIFY(odd.start());
+        odd.window->OpenHelpPage();
+        odd.window->OpenHelpPage(); // each request opens one more
+        const QString page = odd.folder.path() + QStringLiteral("/HTML_Help/Kalvento_Help_D.html");
+        QCOMPARE(odd.recorders.opened, (QStringList{page, page}));
     }
 
     void helpWithoutHelpFolderSaysNothing()
     {
-        QVERIFY(QDir(folder->filePath("HTML_Help")).removeRecursively());
-        window->OpenHelpPage();
-        QTest::mouseClick(window->findChild<QLabel *>("Picture3"), Qt::LeftButton);
-        QVERIFY(recorders->opened.isEmpty());
-        QVERIFY(recorders->messages.isEmpty());
+        QVERIFY(QDir(t->folder.filePath("HTML_Help")).removeRecursively());
+        t->window->OpenHelpPage();
+        QTest::mouseClick(t->window->findChild<QLabel *>("Picture3"), Qt::LeftButton);
+        QVERIFY(t->recorders.opened.isEmpty());
+        QVERIFY(t->recorders.messages.isEmpty());
     }
 
     void versionBox()
     {
-        item(*window, "mnuInfo")->trigger();
-        QCOMPARE(recorders->messages.size(), 1);
-        QCOMPARE(recorders->messages[0].title, QStringLiteral("Programm-Version"));
-        QCOMPARE(recorders->messages[0].text, QStringLiteral("KALVENTO Programm-Version 16.2.0"));
-        QCOMPARE(recorders->messages[0].icon, QMessageBox::Information);
+        item(*t->window, "mnuInfo")->trigger();
+        QCOMPARE(t->recorders.messages.size(), 1);
+        QCOMPARE(t->recorders.messages[0].title, QStringLiteral("Programm-Version"));
+        QCOMPARE(t->recorders.messages[0].text, QStringLiteral("KALVENTO Programm-Version 16.2.0"));
+        QCOMPARE(t->recorders.messages[0].icon, QMessageBox::Information);
     }
 
     // ---- Escape ---------------------------------------------------------------
 
     void escapeInAnyWindowIsSeenOnceByThePoll()
     {
-        QVERIFY(!window->escapePressed());
+        QVERIFY(!t->window->escapePressed());
 
-        QTest::keyClick(window->findChild<QWidget *>("Text1"), Qt::Key_Escape);
-        QVERIFY(window->escapePressed());
-        QVERIFY2(!window->escapePressed(), "the poll consumes the press");
+        QTest::keyClick(t->window->findChild<QWidget *>("Text1"), Qt::Key_Escape);
+        QVERIFY(t->window->escapePressed());
+        QVERIFY2(!t->window->escapePressed(), "the poll consumes the press");
 
         QLineEdit elsewhere; // another window of the program, with the focus
         elsewhere.show();
         QTest::keyClick(&elsewhere, Qt::Key_Escape);
-        QVERIFY(window->escapePressed());
+        QVERIFY(t->window->escapePressed());
 
-        QTest::keyClick(window.get(), Qt::Key_A);
-        QTest::keyRelease(window.get(), Qt::Key_Escape);
-        QVERIFY2(!window->escapePressed(), "other keys and releases are no press");
+        QTest::keyClick(t->window.get(), Qt::Key_A);
+        QTest::keyRelease(t->window.get(), Qt::Key_Escape);
+        QVERIFY2(!t->window->escapePressed(), "other keys and releases are no press");
     }
 
     void escapeDuringDelayIsSeenByTheNextPoll()
     {
-        QVERIFY(!window->escapePressed());
-        QWidget *target = window->findChild<QWidget *>("Picture2");
+        QVERIFY(!t->window->escapePressed());
+        QWidget *target = t->window->findChild<QWidget *>("Picture2");
         // the key arrives while the thread sleeps in delay(): it waits in the queue
         std::thread presser([target] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         });
-        window->delay(200);
+        t->window->delay(200);
         presser.join();
-        QVERIFY(window->escapePressed());
+        QVERIFY(t->window->escapePressed());
     }
 
     // A press from before the command (closing a menu, a message box) does not end
     // the next transfer; the press made during it does.
     void escapeBeforeATransferDoesNotEndIt()
     {
-        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QTest::keyClick(t->window.get(), Qt::Key_Escape);
         bool pressedDuring = false;
-        MainWindow *w = window.get();
+        MainWindow *w = t->window.get();
         QTimer::singleShot(500, w, [w, &pressedDuring] { // after the transfer's first wait
             pressedDuring = true;
             QTest::keyClick(w, Qt::Key_Escape);
         });
 
-        item(*window, "mnuTemboFN")->trigger();
+        item(*t->window, "mnuTemboFN")->trigger();
 
         QVERIFY2(pressedDuring, "the transfer ended before the press made during it");
-        QCOMPARE(enabledTopMenus(*window), kAllTopMenus);
-        QVERIFY(commLog.contains("PortOpen true"));
-        QCOMPARE(commLog.last(), QStringLiteral("PortOpen false"));
-        QVERIFY(window->findChild<QWidget *>("stat1")->isVisible());
-        QVERIFY(recorders->messages.isEmpty());
+        QCOMPARE(enabledTopMenus(*t->window), kAllTopMenus);
+        QVERIFY(t->log.contains("PortOpen true"));
+        QCOMPARE(t->log.last(), QStringLiteral("PortOpen false"));
+        QVERIFY(t->window->findChild<QWidget *>("stat1")->isVisible());
+        QVERIFY(t->recorders.messages.isEmpty());
     }
 
     // ---- the window's side of a transfer ---------------------------------------
 
     void printOnWindowStaysDrawn()
     {
-        PrintSurface &surface = window->surface();
+        PrintSurface &surface = t->window->surface();
         const QImage blank = surface.grab().toImage();
         const int lineHeight = surface.fontMetrics().height();
         QCOMPARE(surface.printPosition(), 0);
 
         const QString line = QStringLiteral(" Gewählte Schnittstelle ist bereits belegt ! ! ! ");
-        window->printOnWindow(line);
-        window->printOnWindow(line);
+        t->window->printOnWindow(line);
+        t->window->printOnWindow(line);
         QCOMPARE(surface.printedLines(), (QStringList{line, line}));
         QCOMPARE(surface.printPosition(), 2 * lineHeight);
 
@@ -396,26 +375,26 @@ private slots:
 
     void listAndControlsFollowTheTransfer()
     {
-        window->setListVisible(true);
-        window->setPrompt(QStringLiteral("Übertragung am Gerät starten"));
-        window->setPromptVisible(true);
-        window->setEscapeHintVisible(true);
-        window->setFxuHintVisible(true);
-        window->setClipboardButtonVisible(true);
-        window->setProgressVisible(true);
+        t->window->setListVisible(true);
+        t->window->setPrompt(QStringLiteral("Übertragung am Gerät starten"));
+        t->window->setPromptVisible(true);
+        t->window->setEscapeHintVisible(true);
+        t->window->setFxuHintVisible(true);
+        t->window->setClipboardButtonVisible(true);
+        t->window->setProgressVisible(true);
         for (const char *name : {"stat1", "WarnText2", "WarnText1", "FxuText1", "Clipboard1", "Datenscroll1"})
-            QVERIFY2(window->findChild<QWidget *>(name)->isVisible(), name);
-        QCOMPARE(window->findChild<QLineEdit *>("WarnText2")->text(), QStringLiteral("Übertragung am Gerät starten"));
+            QVERIFY2(t->window->findChild<QWidget *>(name)->isVisible(), name);
+        QCOMPARE(t->window->findChild<QLineEdit *>("WarnText2")->text(), QStringLiteral("Übertragung am Gerät starten"));
 
-        window->clearList();
-        window->appendLine(QByteArray("12.5 \xb5m"));
-        window->appendLine(QByteArray("A\r\nB"));
-        QCOMPARE(window->listLines(), (QList<QByteArray>{QByteArray("12.5 \xb5m"), QByteArray("A\r\nB")}));
-        QCOMPARE(window->dataList().lines(), window->listLines());
+        t->window->clearList();
+        t->window->appendLine(QByteArray("12.5 \xb5m"));
+        t->window->appendLine(QByteArray("A\r\nB"));
+        QCOMPARE(t->window->listLines(), (QList<QByteArray>{QByteArray("12.5 \xb5m"), QByteArray("A\r\nB")}));
+        QCOMPARE(t->window->dataList().lines(), t->window->listLines());
 
-        auto *list = window->findChild<QListView *>("stat1");
-        list->setCurrentIndex(window->dataList().index(1));
-        window->clearListSelection();
+        auto *list = t->window->findChild<QListView *>("stat1");
+        list->setCurrentIndex(t->window->dataList().index(1));
+        t->window->clearListSelection();
         QVERIFY(!list->selectionModel()->hasSelection());
         QVERIFY(!list->currentIndex().isValid());
     }
@@ -433,11 +412,11 @@ private slots:
     {
         QFETCH(int, maximum);
         QFETCH(int, value);
-        window->setProgressMaximum(maximum);
-        window->setProgressValue(value);
-        QCOMPARE(window->progressMaximum(), maximum);
-        QCOMPARE(window->progressValue(), value);
-        auto *bar = window->findChild<QProgressBar *>("Datenscroll1");
+        t->window->setProgressMaximum(maximum);
+        t->window->setProgressValue(value);
+        QCOMPARE(t->window->progressMaximum(), maximum);
+        QCOMPARE(t->window->progressValue(), value);
+        auto *bar = t->window->findChild<QProgressBar *>("Datenscroll1");
         QCOMPARE(bar->maximum(), maximum);
         QCOMPARE(bar->value(), std::min(value, maximum));
     }
@@ -445,64 +424,64 @@ private slots:
     // A visible bar catches up with the count after the events are serviced.
     void visibleProgressFollowsTheCount()
     {
-        auto *bar = window->findChild<QProgressBar *>("Datenscroll1");
-        window->setProgressMaximum(300);
-        window->setProgressValue(0);
-        window->setProgressVisible(true);
+        auto *bar = t->window->findChild<QProgressBar *>("Datenscroll1");
+        t->window->setProgressMaximum(300);
+        t->window->setProgressValue(0);
+        t->window->setProgressVisible(true);
         for (int i = 1; i <= 200; ++i)
-            window->setProgressValue(i);
-        QCOMPARE(window->progressValue(), 200);
+            t->window->setProgressValue(i);
+        QCOMPARE(t->window->progressValue(), 200);
         QTRY_COMPARE(bar->value(), 200);
 
-        window->setProgressValue(7);
-        window->setProgressVisible(false);
+        t->window->setProgressValue(7);
+        t->window->setProgressVisible(false);
         QCOMPARE(bar->value(), 7);
-        window->setProgressMaximum(5);
+        t->window->setProgressMaximum(5);
         QCOMPARE(bar->value(), 5);
-        QCOMPARE(window->progressValue(), 7);
+        QCOMPARE(t->window->progressValue(), 7);
     }
 
     void blockFilePathThroughSpeichern2()
     {
-        recorders->answers << folder->filePath("mes/Block") << std::nullopt;
+        t->recorders.answers << t->folder.filePath("mes/Block") << std::nullopt;
         const QString filter = QStringLiteral("Messdatenfile (*.mes)|*.mes|");
-        QCOMPARE(window->chooseBlockFilePath(filter, folder->filePath("mes")), folder->filePath("mes/Block"));
-        QCOMPARE(window->chooseBlockFilePath(filter, folder->filePath("mes")), std::nullopt);
-        QCOMPARE(recorders->dialogs.size(), 2);
-        QCOMPARE(recorders->dialogs[0].mode, CommonFileDialog::Mode::Save);
-        QCOMPARE(recorders->dialogs[0].filter, filter);
-        QCOMPARE(recorders->dialogs[0].initDir, folder->filePath("mes"));
-        QCOMPARE(recorders->dialogs[0].title, QStringLiteral("Messdaten speichern"));
+        QCOMPARE(t->window->chooseBlockFilePath(filter, t->folder.filePath("mes")), t->folder.filePath("mes/Block"));
+        QCOMPARE(t->window->chooseBlockFilePath(filter, t->folder.filePath("mes")), std::nullopt);
+        QCOMPARE(t->recorders.dialogs.size(), 2);
+        QCOMPARE(t->recorders.dialogs[0].mode, CommonFileDialog::Mode::Save);
+        QCOMPARE(t->recorders.dialogs[0].filter, filter);
+        QCOMPARE(t->recorders.dialogs[0].initDir, t->folder.filePath("mes"));
+        QCOMPARE(t->recorders.dialogs[0].title, QStringLiteral("Messdaten speichern"));
         // the settings stay for the next user of the dialog
-        QCOMPARE(window->Speichern2().Filter, filter);
-        QCOMPARE(window->Speichern2().InitDir, folder->filePath("mes"));
-        QCOMPARE(window->Speichern2().DefaultExt, QStringLiteral("mes"));
+        QCOMPARE(t->window->Speichern2().Filter, filter);
+        QCOMPARE(t->window->Speichern2().InitDir, t->folder.filePath("mes"));
+        QCOMPARE(t->window->Speichern2().DefaultExt, QStringLiteral("mes"));
     }
 
     void errorsAreGermanBoxesTitledKalvento()
     {
-        window->showError(QStringLiteral("COM3: Das Gerät antwortet nicht mehr."));
-        QCOMPARE(recorders->messages.size(), 1);
-        QCOMPARE(recorders->messages[0].title, QStringLiteral("KALVENTO"));
-        QCOMPARE(recorders->messages[0].text, QStringLiteral("COM3: Das Gerät antwortet nicht mehr."));
+        t->window->showError(QStringLiteral("COM3: Das Gerät antwortet nicht mehr."));
+        QCOMPARE(t->recorders.messages.size(), 1);
+        QCOMPARE(t->recorders.messages[0].title, QStringLiteral("KALVENTO"));
+        QCOMPARE(t->recorders.messages[0].text, QStringLiteral("COM3: Das Gerät antwortet nicht mehr."));
     }
 
     void serviceEventsRunsPendingEvents()
     {
         bool ran = false;
         QTimer::singleShot(0, this, [&] { ran = true; });
-        window->serviceEvents();
+        t->window->serviceEvents();
         QVERIFY(ran);
     }
 
     void portDialogClosesTheMainPortFirst()
     {
-        window->MSComm1().setPortOpen(true);
-        commLog.clear();
-        item(*window, "mnuInterface1")->trigger();
-        QVERIFY(!commLog.isEmpty());
-        QCOMPARE(commLog.first(), QStringLiteral("PortOpen false"));
-        QVERIFY(!window->MSComm1().portOpen());
+        t->window->MSComm1().setPortOpen(true);
+        t->log.clear();
+        item(*t->window, "mnuInterface1")->trigger();
+        QVERIFY(!t->log.isEmpty());
+        QCOMPARE(t->log.first(), QStringLiteral("PortOpen false"));
+        QVERIFY(!t->window->MSComm1().portOpen());
     }
 };
 

@@ -44,33 +44,15 @@ Q_DECLARE_METATYPE(Way)
 class TestWindowShutdown : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<Recorders> recorders;
-    QStringList log;
-    std::unique_ptr<MainWindow> window;
-
-    LoggingComm &comm() { return static_cast<LoggingComm &>(window->MSComm1()); }
+    std::unique_ptr<WindowUnderTest> t;
 
 private slots:
     void init()
     {
-        folder = std::make_unique<ProgramFolder>();
-        QVERIFY(folder->isValid());
-        QVERIFY(folder->write("Port.txt", " 3\r\n"));
-        recorders = std::make_unique<Recorders>();
-        log.clear();
-        recorders->log = &log;
-        window = makeWindow(folder->path(), log);
-        window->startUp();
-        QVERIFY(showActive(*window));
-        log.clear();
+        t = std::make_unique<WindowUnderTest>();
+        QVERIFY(t->startActive());
     }
-    void cleanup()
-    {
-        window.reset();
-        recorders.reset();
-        folder.reset();
-    }
+    void cleanup() { t.reset(); }
 
     void everyWayTakesTheSameOrder_data()
     {
@@ -89,48 +71,48 @@ private slots:
         QFETCH(Way, way);
         QFETCH(bool, portOpen);
         if (portOpen) {
-            window->MSComm1().setCommPort(3);
-            window->MSComm1().setPortOpen(true);
-            log.clear();
+            t->window->MSComm1().setCommPort(3);
+            t->window->MSComm1().setPortOpen(true);
+            t->log.clear();
         }
 
         const qint64 start = nowNs();
-        leave(*window, way);
+        leave(*t->window, way);
 
         if (portOpen)
-            QCOMPARE(log, (QStringList{"PortOpen false", "process end"}));
+            QCOMPARE(t->log, (QStringList{"PortOpen false", "process end"}));
         else
-            QCOMPARE(log, QStringList{"process end"});
-        QCOMPARE(recorders->processEnds, 1);
+            QCOMPARE(t->log, QStringList{"process end"});
+        QCOMPARE(t->recorders.processEnds, 1);
         // the wait of 200 ms lies between the port's close and the end
-        const qint64 waitedFrom = portOpen ? comm().closedAtNs : start;
-        QVERIFY2(recorders->processEndNs - waitedFrom >= 200'000'000,
-                 qPrintable(QString::number((recorders->processEndNs - waitedFrom) / 1e6) + " ms"));
-        QVERIFY(window->isEnding());
-        QVERIFY(!window->isVisible());
-        QVERIFY(recorders->messages.isEmpty());
+        const qint64 waitedFrom = portOpen ? t->comm().closedAtNs : start;
+        QVERIFY2(t->recorders.processEndNs - waitedFrom >= 200'000'000,
+                 qPrintable(QString::number((t->recorders.processEndNs - waitedFrom) / 1e6) + " ms"));
+        QVERIFY(t->window->isEnding());
+        QVERIFY(!t->window->isVisible());
+        QVERIFY(t->recorders.messages.isEmpty());
     }
 
     void endingHappensOnce()
     {
-        window->close();
-        window->close();
-        leave(*window, Way::SessionEnd);
-        item(*window, "mnuEnd")->trigger();
-        QCOMPARE(recorders->processEnds, 1);
+        t->window->close();
+        t->window->close();
+        leave(*t->window, Way::SessionEnd);
+        item(*t->window, "mnuEnd")->trigger();
+        QCOMPARE(t->recorders.processEnds, 1);
     }
 
     void afterTheEndNothingRuns()
     {
-        window->close();
-        QCOMPARE(recorders->processEnds, 1);
-        log.clear();
+        t->window->close();
+        QCOMPARE(t->recorders.processEnds, 1);
+        t->log.clear();
         for (const char *name : {"mnuInfo", "mnuHelp1", "mnuOpen", "mnuTemboFN", "mnuInterface1"})
-            item(*window, name)->trigger();
-        QVERIFY(recorders->messages.isEmpty());
-        QVERIFY(recorders->opened.isEmpty());
-        QVERIFY(recorders->dialogs.isEmpty());
-        QVERIFY(log.isEmpty());
+            item(*t->window, name)->trigger();
+        QVERIFY(t->recorders.messages.isEmpty());
+        QVERIFY(t->recorders.opened.isEmpty());
+        QVERIFY(t->recorders.dialogs.isEmpty());
+        QVERIFY(t->log.isEmpty());
     }
 
     // What a transfer calls meets the end and lets it through.
@@ -144,7 +126,7 @@ private slots:
     void waitsOfATransferThrowOnTheEnd()
     {
         QFETCH(int, call);
-        MainWindow *w = window.get();
+        MainWindow *w = t->window.get();
         QTimer::singleShot(0, w, [w] { w->close(); });
         switch (call) {
         case 0:
@@ -157,7 +139,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(ProgramEnding, w->waitForActivity(1000));
             break;
         }
-        QCOMPARE(recorders->processEnds, 1);
+        QCOMPARE(t->recorders.processEnds, 1);
     }
 
     // The close box during any transfer: the port is closed, the process ends, and
@@ -172,25 +154,25 @@ private slots:
     void closeDuringTransferEndsIt()
     {
         QFETCH(QString, itemName);
-        MainWindow *w = window.get();
+        MainWindow *w = t->window.get();
         bool lockedAtClose = false;
         QTimer::singleShot(150, w, [w, &lockedAtClose] {
             lockedAtClose = !menu(*w, "mnuDatei")->menuAction()->isEnabled();
             w->close();
         });
 
-        item(*window, itemName.toLatin1())->trigger(); // returns once the transfer is left
+        item(*t->window, itemName.toLatin1())->trigger(); // returns once the transfer is left
 
         QVERIFY2(lockedAtClose, "the close came while the transfer ran");
-        QVERIFY(log.contains("PortOpen true"));
-        QCOMPARE(recorders->processEnds, 1);
-        QVERIFY2(log.size() >= 2, qPrintable(log.join('\n')));
-        QCOMPARE(log.mid(log.size() - 2), (QStringList{"PortOpen false", "process end"}));
-        QCOMPARE(log.count("PortOpen false"), 1);
-        for (const QString &entry : log)
+        QVERIFY(t->log.contains("PortOpen true"));
+        QCOMPARE(t->recorders.processEnds, 1);
+        QVERIFY2(t->log.size() >= 2, qPrintable(t->log.join('\n')));
+        QCOMPARE(t->log.mid(t->log.size() - 2), (QStringList{"PortOpen false", "process end"}));
+        QCOMPARE(t->log.count("PortOpen false"), 1);
+        for (const QString &entry : t->log)
             QVERIFY2(!entry.endsWith(QString::fromLatin1(kKesa1Hex)), "the closing command was sent");
-        QVERIFY2(recorders->messages.isEmpty(), "the end is no error");
-        QVERIFY(!menu(*window, "mnuDatei")->menuAction()->isEnabled()); // never unlocked again
+        QVERIFY2(t->recorders.messages.isEmpty(), "the end is no error");
+        QVERIFY(!menu(*t->window, "mnuDatei")->menuAction()->isEnabled()); // never unlocked again
     }
 };
 

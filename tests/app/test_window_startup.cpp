@@ -32,17 +32,13 @@ class TestWindowStartup : public QObject {
 private slots:
     void deviceCommands()
     {
-        ProgramFolder folder;
-        QVERIFY(folder.write("Port.txt", " 1\r\n"));
-        Recorders recorders;
-        QStringList log;
-        auto window = makeWindow(folder.path(), log);
-        QVERIFY(window->shared().CmdKes10.isEmpty());
-        window->startUp();
-        QCOMPARE(window->shared().CmdKes10, QByteArray("$kes10\n\r"));
-        QCOMPARE(window->shared().CmdKesa1, QByteArray("$kesa1\n\r"));
-        QCOMPARE(window->shared().CmdKes10.size(), 8);
-        QCOMPARE(window->shared().CmdKesa1.size(), 8);
+        WindowUnderTest t;
+        QVERIFY(t.start());
+        const Uchtest &shared = t.window->shared();
+        QCOMPARE(shared.CmdKes10, QByteArray("$kes10\n\r"));
+        QCOMPARE(shared.CmdKesa1, QByteArray("$kesa1\n\r"));
+        QCOMPARE(shared.CmdKes10.size(), 8);
+        QCOMPARE(shared.CmdKesa1.size(), 8);
     }
 
     void readsThePortFile_data()
@@ -77,7 +73,7 @@ private slots:
             << true << QByteArray("\r\n4\r\n") << Answers{} << QByteArray() << "0" << kCaption + "0" << false;
 
         QTest::newRow("empty file, a file chosen")
-            << true << QByteArray() << Answers{chosen} << QByteArray(" 4\r\n") << "4" << kDesignCaption << true;
+            << true << QByteArray("") << Answers{chosen} << QByteArray(" 4\r\n") << "4" << kDesignCaption << true;
         QTest::newRow("missing file, a file chosen")
             << false << QByteArray() << Answers{chosen} << QByteArray(" 4\r\n") << "4" << kDesignCaption << true;
         QTest::newRow("missing file, cancelled")
@@ -98,22 +94,18 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, askedForFile);
 
-        ProgramFolder folder(QStringLiteral("Programm Ördner"));
-        QVERIFY(folder.isValid());
-        if (fileExists)
-            QVERIFY(folder.write("Port.txt", portFile));
+        WindowUnderTest t(QStringLiteral("Programm Ördner"));
+        const ProgramFolder &folder = t.folder;
         QVERIFY(QDir().mkpath(folder.filePath("chosen")));
         if (!chosenFile.isNull())
             QVERIFY(folder.write("chosen/Meine Ports.txt", chosenFile));
-
-        Recorders recorders;
         for (const auto &answer : answers)
-            recorders.answers << (answer ? std::optional<QString>(folder.filePath(*answer)) : std::nullopt);
+            t.recorders.answers << (answer ? std::optional<QString>(folder.filePath(*answer)) : std::nullopt);
         QDir::setCurrent(QDir::tempPath());
 
-        QStringList log;
-        auto window = makeWindow(folder.path(), log);
-        window->startUp();
+        QVERIFY(t.start(fileExists ? portFile : QByteArray()));
+        MainWindow *window = t.window.get();
+        const Recorders &recorders = t.recorders;
 
         QCOMPARE(window->shared().ComPortNr, comPortNr);
         QCOMPARE(window->windowTitle(), caption);
@@ -134,22 +126,19 @@ private slots:
             QCOMPARE(window->portFilePath(), folder.filePath("Port.txt"));
         }
         QVERIFY(sameFolder(QDir::currentPath(), folder.path()));
-        QVERIFY(log.isEmpty() || log == QStringList{"Settings 9600,n,8,1"}); // the port was not touched
+        QCOMPARE(t.log, QStringList{"Settings 9600,n,8,1"}); // the stored setting; the port was not opened
     }
 
     void emptyPortFileIsNotHeldOpen()
     {
-        ProgramFolder folder;
-        QVERIFY(folder.write("Port.txt", ""));
-        Recorders recorders; // the fallback is cancelled
-        QStringList log;
-        auto window = makeWindow(folder.path(), log);
-        window->startUp();
-        window->shared().ComPortNr = QStringLiteral("5");
-        window->Speichere_ComPort();
-        QVERIFY(recorders.messages.isEmpty());
-        QCOMPARE(folder.read("Port.txt"), QByteArray(" 5\r\n"));
-        QCOMPARE(window->windowTitle(), kCaption + "5");
+        WindowUnderTest t; // the fallback is cancelled
+        QVERIFY(t.start(""));
+        QCOMPARE(t.recorders.dialogs.size(), 1);
+        t.window->shared().ComPortNr = QStringLiteral("5");
+        t.window->Speichere_ComPort();
+        QVERIFY(t.recorders.messages.isEmpty());
+        QCOMPARE(t.folder.read("Port.txt"), QByteArray(" 5\r\n"));
+        QCOMPARE(t.window->windowTitle(), kCaption + "5");
     }
 
     void savesThePortFile_data()
@@ -169,12 +158,10 @@ private slots:
         QFETCH(QString, comPortNr);
         QFETCH(QByteArray, bytes);
 
-        ProgramFolder folder;
-        QVERIFY(folder.write("Port.txt", "7\r\nold second line\r\n"));
-        Recorders recorders;
-        QStringList log;
-        auto window = makeWindow(folder.path(), log);
-        window->startUp();
+        WindowUnderTest t;
+        QVERIFY(t.start("7\r\nold second line\r\n"));
+        MainWindow *window = t.window.get();
+        const ProgramFolder &folder = t.folder;
         QDir::setCurrent(QDir::tempPath());
 
         window->shared().ComPortNr = comPortNr;
@@ -182,7 +169,7 @@ private slots:
 
         QCOMPARE(folder.read("Port.txt"), bytes);
         QCOMPARE(window->windowTitle(), kCaption + comPortNr); // ComPortNr as it stands
-        QVERIFY(recorders.messages.isEmpty());
+        QVERIFY(t.recorders.messages.isEmpty());
         QVERIFY(sameFolder(QDir::currentPath(), folder.path()));
         // nothing else was left in the folder (no temporary file)
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Port.txt"});
@@ -190,13 +177,12 @@ private slots:
 
     void saveAfterFallbackWritesPortTxt()
     {
-        ProgramFolder folder;
+        WindowUnderTest t;
+        const ProgramFolder &folder = t.folder;
         QVERIFY(folder.write("elsewhere.txt", " 4\r\n"));
-        Recorders recorders;
-        recorders.answers << folder.filePath("elsewhere.txt");
-        QStringList log;
-        auto window = makeWindow(folder.path(), log);
-        window->startUp();
+        t.recorders.answers << folder.filePath("elsewhere.txt");
+        QVERIFY(t.start(QByteArray()));
+        MainWindow *window = t.window.get();
         QCOMPARE(window->shared().ComPortNr, QStringLiteral("4"));
 
         window->Speichere_ComPort();
@@ -208,12 +194,11 @@ private slots:
 
     void failedSaveKeepsCaptionAndSays()
     {
-        ProgramFolder folder;
-        QVERIFY(folder.write("Port.txt", " 3\r\n"));
-        Recorders recorders;
-        QStringList log;
-        auto window = makeWindow(folder.path(), log);
-        window->startUp();
+        WindowUnderTest t;
+        QVERIFY(t.start());
+        MainWindow *window = t.window.get();
+        const ProgramFolder &folder = t.folder;
+        const Recorders &recorders = t.recorders;
         QCOMPARE(window->windowTitle(), kCaption + "3");
 
         // a folder where the file should be: no rights help against that, also not root's
@@ -264,6 +249,7 @@ private slots:
             QVERIFY(folder.write("HTML_Help/kesa3.ico", icoFile));
         Recorders recorders;
         QStringList log;
+        // made by hand: the window's state is set before its start-up
         auto window = makeWindow(folder.path(), log);
         const QImage stored = iconImage(window->windowIcon());
         if (minimized)

@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "platform/escape_key.h"
 #include "platform/shell_open.h"
 
 #include <QAction>
@@ -123,6 +124,26 @@ Recorders::~Recorders()
 std::unique_ptr<MainWindow> makeWindow(const QString &programFolder, QStringList &commLog)
 {
     return std::make_unique<MainWindow>(programFolder, std::make_unique<LoggingComm>(commLog));
+}
+
+WindowUnderTest::WindowUnderTest(const QString &folderName) : folder(folderName) { recorders.log = &log; }
+
+bool WindowUnderTest::start(const QByteArray &portFile)
+{
+    if (!folder.isValid() || (!portFile.isNull() && !folder.write(QStringLiteral("Port.txt"), portFile)))
+        return false;
+    window = makeWindow(folder.path(), log);
+    window->startUp();
+    return true;
+}
+
+bool WindowUnderTest::startActive()
+{
+    if (!start() || !showActive(*window))
+        return false;
+    log.clear();
+    EscapeKey::clear();
+    return true;
 }
 
 QAction *item(MainWindow &window, const char *name) { return window.findChild<QAction *>(QLatin1String(name)); }

@@ -103,6 +103,23 @@ public:
 // A window on its own program folder with a logging serial control.
 std::unique_ptr<MainWindow> makeWindow(const QString &programFolder, QStringList &commLog);
 
+// A fresh program folder with the recorders in place; start() writes the port file
+// (unless it is null), makes the window and runs its start-up. Between the two a
+// test may lay out the folder and the dialog's answers.
+struct WindowUnderTest {
+    ProgramFolder folder;
+    Recorders recorders;
+    QStringList log; // the serial control's, and "process end"
+    std::unique_ptr<MainWindow> window;
+
+    explicit WindowUnderTest(const QString &folderName = QStringLiteral("KALVENTO"));
+    bool start(const QByteArray &portFile = " 3\r\n");
+    // Started on " 3" CR LF, shown and active (its keys work), with an empty log
+    // and no Escape press noted.
+    bool startActive();
+    LoggingComm &comm() { return static_cast<LoggingComm &>(window->MSComm1()); }
+};
+
 // The menu bar's items and menus by name.
 QAction *item(MainWindow &window, const char *name);
 QMenu *menu(MainWindow &window, const char *name);
