@@ -39,7 +39,11 @@ void saveList(DocumentHost &host)
     if (!path || path->isEmpty())
         return;
 
-    if (const auto reason = writeWholeFile(*path, shared.DataText + "\r\n")) {
+    // The file is the text and one further CR LF; listText left room for it.
+    shared.DataText += "\r\n";
+    const auto reason = writeWholeFile(*path, shared.DataText);
+    shared.DataText.chop(2);
+    if (reason) {
         showFailure(host, QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:\n%2\n\n"
                                          "Eine vorhandene Datei dieses Namens bleibt unverändert.")
                               .arg(QDir::toNativeSeparators(*path), *reason));

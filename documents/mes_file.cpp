@@ -1,5 +1,7 @@
 #include "documents/mes_file.h"
 
+#include <cstring>
+
 namespace kalvento {
 
 QByteArray listText(const QList<QByteArray> &entries)
@@ -8,35 +10,46 @@ QByteArray listText(const QList<QByteArray> &entries)
     for (const QByteArray &e : entries)
         size += e.size() + 2;
     QByteArray out;
-    out.reserve(size);
+    // Two spare bytes: the file's closing CR LF then needs no second copy.
+    out.reserve(size + 2);
+    out.resize(size);
+    char *dst = out.data();
     for (const QByteArray &e : entries) {
-        out += e;
-        out += "\r\n";
+        std::memcpy(dst, e.constData(), e.size());
+        dst += e.size();
+        *dst++ = '\r';
+        *dst++ = '\n';
     }
     return out;
 }
 
 QByteArray mesFileBytes(const QList<QByteArray> &entries)
 {
-    return listText(entries) + "\r\n";
+    QByteArray out = listText(entries);
+    out += "\r\n";
+    return out;
 }
 
 QList<QByteArray> parseMesFile(const QByteArray &bytes)
 {
+    const char *const begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    qsizetype terminators = 0;
+    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '\r', end - p))); ++p)
+        ++terminators;
+
     QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (bytes[i] != '\r')
-            continue;
-        if (i > start)
-            lines << bytes.mid(start, i - start);
-        if (i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    lines.reserve(terminators + 1);
+    const char *start = begin;
+    while (start < end) {
+        const char *cr = static_cast<const char *>(std::memchr(start, '\r', end - start));
+        const char *lineEnd = cr ? cr : end;
+        if (lineEnd > start)
+            lines.emplace_back(start, lineEnd - start);
+        if (!cr)
+            break;
+        start = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
     }
-    if (start < n)
-        lines << bytes.mid(start);
     return lines;
 }
 

@@ -208,6 +208,8 @@ private slots:
         QTest::newRow("last line without terminator") << "no_final_terminator.mes" << Entries{"12.5", "13.0"};
         QTest::newRow("mixed ends, spaces kept") << "mixed_endings.mes" << Entries{"A", "B", "C\nD", "  ", " E "};
         QTest::newRow("bytes 128-255") << "high_bytes.mes" << highByteEntries;
+        QTest::newRow("saved empty list: CR LF") << "saved_empty_list.mes" << Entries{};
+        QTest::newRow("empty file") << "empty.mes" << Entries{};
     }
 
     void open()
