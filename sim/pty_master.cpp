@@ -58,10 +58,10 @@ int dataBitsOf(tcflag_t cflag)
 
 PtyMaster::~PtyMaster()
 {
-    if (m_watch >= 0)
-        ::close(m_watch);
-    if (m_master >= 0)
-        ::close(m_master);
+    for (int fd : {m_watch, m_slave, m_master}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 bool PtyMaster::open(QString *error)
@@ -77,32 +77,27 @@ bool PtyMaster::open(QString *error)
         *error = "cannot create a pseudo-terminal: " + systemReason();
         return false;
     }
-    ::close(slave);
+    m_master = master;
+    m_slave = slave;
+    m_slavePath = QString::fromLocal8Bit(name);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     const int packetMode = 1;
     ::ioctl(master, TIOCPKT, &packetMode);
-    m_master = master;
-    m_slavePath = QString::fromLocal8Bit(name);
 
     m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_watch >= 0 && ::inotify_add_watch(m_watch, name, IN_OPEN | IN_CLOSE) < 0) {
-        ::close(m_watch);
-        m_watch = -1;
+    if (m_watch < 0 || ::inotify_add_watch(m_watch, name, IN_OPEN | IN_CLOSE) < 0) {
+        *error = "cannot watch " + m_slavePath + " for the program's open and close: " + systemReason();
+        return false;
     }
     return true;
 }
 
-bool PtyMaster::hungUp() const
-{
-    pollfd p{m_master, POLLIN, 0};
-    if (::poll(&p, 1, 0) < 0)
-        return true;
-    return (p.revents & POLLHUP) != 0;
-}
-
 void PtyMaster::takeWatchEvents()
 {
+    // One holder at a time opens and closes in turn, so no two events in a row are
+    // the same and inotify merges none of them.
     alignas(inotify_event) char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(m_watch, buffer, sizeof buffer);
@@ -111,26 +106,11 @@ void PtyMaster::takeWatchEvents()
         for (ssize_t at = 0; at < n;) {
             const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + e->len);
-            if (e->mask & IN_Q_OVERFLOW) {
-                // Lost count: start again from what the master shows.
-                const bool open = !hungUp();
-                if (open && m_holders == 0)
-                    ++m_openings;
-                m_holders = open ? 1 : 0;
-            } else if (e->mask & IN_OPEN) {
-                if (m_ownOpens > 0) {
-                    --m_ownOpens;
-                    continue;
-                }
+            if (e->mask & IN_OPEN) {
                 if (m_holders++ == 0)
                     ++m_openings;
-            } else if (e->mask & IN_CLOSE) {
-                if (m_ownCloses > 0) {
-                    --m_ownCloses;
-                    continue;
-                }
-                if (m_holders > 0)
-                    --m_holders;
+            } else if ((e->mask & IN_CLOSE) && m_holders > 0) {
+                --m_holders;
             }
         }
     }
@@ -138,20 +118,12 @@ void PtyMaster::takeWatchEvents()
 
 bool PtyMaster::slaveOpen()
 {
-    if (m_watch < 0)
-        return !hungUp();
     takeWatchEvents();
     return m_holders > 0;
 }
 
 quint64 PtyMaster::openings()
 {
-    if (m_watch < 0) {
-        if (!hungUp() && m_holders == 0)
-            ++m_openings;
-        m_holders = hungUp() ? 0 : 1;
-        return m_openings;
-    }
     takeWatchEvents();
     return m_openings;
 }
@@ -179,11 +151,7 @@ QByteArray PtyMaster::read(int timeoutMs)
 qsizetype PtyMaster::write(const QByteArray &data, int timeoutMs)
 {
     pollfd p{m_master, POLLOUT, 0};
-    if (::poll(&p, 1, timeoutMs) < 0)
-        return 0;
-    if (p.revents & POLLHUP)
-        return -1;
-    if (!(p.revents & POLLOUT))
+    if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLOUT))
         return 0;
     const ssize_t n = ::write(m_master, data.constData(), size_t(data.size()));
     if (n < 0)
@@ -207,13 +175,7 @@ LineSettings PtyMaster::lineSettings() const
 
 void PtyMaster::discardUnread()
 {
-    const int slave = ::open(m_slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slave < 0)
-        return;
-    ++m_ownOpens;
-    ++m_ownCloses;
-    ::tcflush(slave, TCIFLUSH);
-    ::close(slave);
+    ::tcflush(m_slave, TCIFLUSH);
 }
 
 } // namespace kalvento::sim

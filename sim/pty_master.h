@@ -1,9 +1,10 @@
 #pragma once
 // The instrument's end of a pseudo-terminal pair. The program opens the slave
-// device like any serial port; this side never holds the slave open, so it can tell
-// when the program opens and closes the port: inotify reports every open and close
-// of the slave device, also a close and a new open within the same millisecond;
-// without inotify, Linux's POLLHUP on the master while no one holds the slave.
+// device like any serial port. inotify reports every open and close of the slave
+// device, also a close and a new open within the same millisecond, so that is how
+// this side tells transfers apart. It keeps a slave descriptor of its own, opened
+// before the watch began: it never shows up in the count, it keeps the pty from
+// hanging up between transfers, and it lets this side empty the slave's queue.
 
 #include <QByteArray>
 #include <QString>
@@ -28,25 +29,26 @@ public:
     PtyMaster(const PtyMaster &) = delete;
     PtyMaster &operator=(const PtyMaster &) = delete;
 
-    // Opens the pair, slave raw (no echo, no CR/LF translation), master non-blocking.
+    // Opens the pair, slave raw (no echo, no CR/LF translation), master non-blocking
+    // in packet mode, and the watch on the slave device.
     bool open(QString *error);
     QString slavePath() const { return m_slavePath; }
 
-    // True while someone holds the slave side open.
+    // True while the program holds the slave side open.
     bool slaveOpen();
     // Counts the times the slave went from closed to open: a transfer that closed
     // the port and opened it again at once shows as a new number.
     quint64 openings();
 
     // Waits up to timeoutMs for bytes from the program; returns what came (empty on
-    // a time-out, a notice, or when the slave side is closed and nothing is left).
+    // a time-out).
     QByteArray read(int timeoutMs);
     // How often the program emptied its receive buffer (the master runs in packet
     // mode, which reports each such flush).
     quint64 inputFlushes() const { return m_inputFlushes; }
 
     // Writes as much of data as the pty takes within timeoutMs; returns how many
-    // bytes went, -1 when the slave side is closed.
+    // bytes went, -1 on an error.
     qsizetype write(const QByteArray &data, int timeoutMs);
 
     LineSettings lineSettings() const;
@@ -57,16 +59,14 @@ public:
 
 private:
     void takeWatchEvents();
-    bool hungUp() const;
 
     int m_master = -1;
+    int m_slave = -1;
     QString m_slavePath;
     int m_watch = -1;        // inotify on the slave device
     int m_holders = 0;       // opens less closes seen
     quint64 m_openings = 0;
     quint64 m_inputFlushes = 0;
-    int m_ownOpens = 0;      // events of discardUnread's own open and close,
-    int m_ownCloses = 0;     // not the program's
 };
 
 } // namespace kalvento::sim

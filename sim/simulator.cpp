@@ -57,16 +57,24 @@ void Simulator::run()
         }
         if (m_stop)
             return;
-        // bytes written just before the close may reach the master after it
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-        for (QByteArray rest = m_pty.read(0); !rest.isEmpty(); rest = m_pty.read(0)) {
-            writeTranscript(rest);
-            take(rest);
-        }
+        takeLastBytes();
         m_pty.discardUnread();
         event("closed");
         if (m_options.sessions > 0 && ++served >= m_options.sessions)
             return;
+    }
+}
+
+void Simulator::takeLastBytes()
+{
+    // Bytes written just before the close can reach the master a moment after it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    for (QByteArray rest = m_pty.read(0); !rest.isEmpty(); rest = m_pty.read(0)) {
+        writeTranscript(rest);
+        if (m_pty.openings() != m_session)
+            m_carried += rest; // the next transfer's, or ours: it starts with them
+        else
+            take(rest);
     }
 }
 

@@ -28,6 +28,7 @@ public:
 
 private:
     bool waitForOpen();
+    void takeLastBytes();
     void serve();
     std::optional<InstrumentBehaviour> chooseByWhatTheProgramDoes();
     bool waitForCommand(const InstrumentBehaviour &instrument);

@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(client.read(3 + withEnds(CrLf).size()), "$s$" + withEnds(CrLf));
         client.close();
         QVERIFY(client.open(sim.slavePath(), line(1200, 2)));
-        QCOMPARE(client.read(withEnds(CrLf).size()), withEnds(CrLf));
+        QVERIFY2(client.read(withEnds(CrLf).size()) == withEnds(CrLf), qPrintable(sim.events().join(", ")));
         QVERIFY(sim.waitForPlayed(3));
         QCOMPARE(sim.events().filter("auto"), (QStringList{"auto tembo-st", "auto tembo-master", "auto fxu-st"}));
     }
