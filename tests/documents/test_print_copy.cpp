@@ -218,6 +218,7 @@ private slots:
         FakeDocumentHost host(m_dir.path());
         DialogAndMessages answers(host);
         host.list.setLines({"A", "B"});
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         const QString path = print(host, QStringLiteral("fehlt/druck.pdf"));
 
         QVERIFY(!QFile::exists(path));
