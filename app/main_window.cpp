@@ -51,8 +51,7 @@ QString contactBlock()
     return QStringDecoder(QStringDecoder::Utf8)(file.readAll());
 }
 
-} // namespace
-
+// An item runs only while it and every menu above it are enabled.
 bool menuItemReachable(const QAction *item)
 {
     if (!item->isEnabled())
@@ -62,6 +61,8 @@ bool menuItemReachable(const QAction *item)
             return menu->isEnabled() && menuItemReachable(menu->menuAction());
     return true;
 }
+
+} // namespace
 
 MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl> comm, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::main>()), m_programFolder(programFolder),

@@ -130,7 +130,4 @@ private:
     ProcessEnd m_processEnd;
 };
 
-// An item runs only while it and every menu above it are enabled.
-bool menuItemReachable(const QAction *item);
-
 } // namespace kalvento
