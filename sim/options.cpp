@@ -15,14 +15,19 @@ Plays a measuring instrument on a pseudo-terminal, so KALVENTO can run a transfe
 without hardware. Prints the slave device (e.g. /dev/pts/3) on the first line of
 standard output; the program opens it like a serial port. Serves one transfer
 after another: waits until the program opens the port, behaves as the instrument,
-waits until the program closes it, and again. SIGINT or SIGTERM end it cleanly.
+waits until the program closes it, and again; what the program left unread is
+thrown away between transfers. SIGINT or SIGTERM end it cleanly. Linux only: it
+sees the program open and close the port through inotify, and the line settings
+the program chose through the pty master.
 
 Instruments (the ids of kalvento-cli):
   orba-scan     block printout, started on the instrument: no start mark,
                 stops on XOFF (19) and goes on at XON (17)
   tembo-master  block printout with the start mark "$s$"
   fx-2400       block printout with the start mark "$s$" (field strength)
-  luxa-cable    answers (ACK, byte 6) the request "$kes10" LF CR, then sends
+  luxa-cable    answers the request "$kes10" LF CR with ACK (byte 6); sends once
+                the program has emptied its receive buffer after the answer
+                (at most 1.5 s later), then the pause
   luxa-radio    sends by itself, lines end with CR LF
   tembo-fn      sends by itself, lines end with CR
   fx-120        sends by itself, lines end with CR (field strength)
@@ -41,7 +46,9 @@ Options:
                     tembo-fn and fx-120 transfers, which cut at CR, then see each
                     line after the first begin with LF; use --line-end cr there)
   --from FILE       send the lines of FILE instead of generated readings; a line
-                    ends at LF or CR LF and is sent with the instrument's line end
+                    ends at LF or CR LF and is sent with the instrument's line
+                    end; bytes stay as they are (the one empty line that closes
+                    a .mes file is sent too); --lines and --blocks do not count
   --lines N         generated readings, per block for block printouts (10)
   --blocks N        blocks of a block printout (3)
   --chunk N         bytes per write (0: one line per write)
@@ -50,9 +57,10 @@ Options:
   --eof             send character 26 at the very end
   --junk N          a junk chunk (bytes from 128 up) after every N-th line
   --answer-after K  luxa-cable answers only the K-th request of a transfer (1)
-  --pause MS        before sending: after the program opened the port, after
-                    "T4", after the answer to "$kes10" (1000); a person pressing
-                    the instrument's send key
+  --pause MS        before sending: after the program opened the port (a person
+                    pressing the instrument's send key), after "T4", after the
+                    answer to "$kes10" was taken (1000); --auto judges the line
+                    speed when it is over
   --line-end cr|crlf  line end for every instrument
   --link DIR/COMn   create DIR/COMn as a link to the slave device (KALVENTO finds
                     COM n at PROGRAMFOLDER/ports/COMn); removed at the end
@@ -61,7 +69,8 @@ Options:
   -h, --help        this text
 
 After the slave device, standard output reports one line per event:
-  opened, auto ID, command T4, command $kes10, command $kesa1, answered,
+  opened, auto ID, auto none BAUD (no instrument answers that speed),
+  command T4, command $kes10, command $kesa1, answered,
   played N (all N lines sent), interrupted N (port closed after N lines), closed
 )";
 

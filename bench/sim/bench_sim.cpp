@@ -8,28 +8,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 #include <cstdio>
-#include <unistd.h>
 
+using kalvento::test::processCpuSeconds;
 using kalvento::test::SimProcess;
 using kalvento::test::SlaveClient;
 
 namespace {
-
-// User plus system CPU seconds of a process, from /proc.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    // Fields 14 and 15 of the line (utime, stime); the split starts at field 3.
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
 
 double idleCpuPercent(const QStringList &arguments, bool openPort, const QByteArray &send)
 {
@@ -42,9 +29,9 @@ double idleCpuPercent(const QStringList &arguments, bool openPort, const QByteAr
         client.write(send);
         sim.waitForOpened();
     }
-    const double before = cpuSeconds(sim.processId());
+    const double before = processCpuSeconds(sim.processId());
     QThread::msleep(3000);
-    const double after = cpuSeconds(sim.processId());
+    const double after = processCpuSeconds(sim.processId());
     return (after - before) / 3.0 * 100.0;
 }
 

@@ -78,28 +78,19 @@ void SlaveClient::discardInput()
 
 QByteArray SlaveClient::read(qsizetype count, int timeoutMs)
 {
-    QByteArray got;
-    QDeadlineTimer deadline(timeoutMs);
-    while (got.size() < count) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0)
-            break;
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, int(left)) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t n = ::read(m_fd, buffer, size_t(std::min<qsizetype>(sizeof buffer, count - got.size())));
-        if (n > 0)
-            got.append(buffer, n);
-    }
-    return got;
+    return collect(count, timeoutMs);
 }
 
 QByteArray SlaveClient::readFor(int ms)
 {
+    return collect(-1, ms);
+}
+
+QByteArray SlaveClient::collect(qsizetype count, int timeoutMs)
+{
     QByteArray got;
-    QDeadlineTimer deadline(ms);
-    for (;;) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (count < 0 || got.size() < count) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             break;
@@ -107,7 +98,8 @@ QByteArray SlaveClient::readFor(int ms)
         if (::poll(&p, 1, int(left)) <= 0)
             continue;
         char buffer[4096];
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        const qsizetype wanted = count < 0 ? qsizetype(sizeof buffer) : std::min<qsizetype>(sizeof buffer, count - got.size());
+        const ssize_t n = ::read(m_fd, buffer, size_t(wanted));
         if (n > 0)
             got.append(buffer, n);
     }

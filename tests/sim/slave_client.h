@@ -35,6 +35,9 @@ public:
     QByteArray read(qsizetype count, int timeoutMs = 10000);
 
 private:
+    // Up to count bytes (all that come, for a negative count) within timeoutMs.
+    QByteArray collect(qsizetype count, int timeoutMs);
+
     int m_fd = -1;
     QString m_error;
 };

@@ -12,7 +12,7 @@
 //
 // What the simulator reports on standard output, one line each, is kept as events:
 //   "opened"               the program opened the slave side
-//   "auto <id>"            --auto chose this instrument
+//   "auto <id>"            --auto chose this instrument ("auto none <baud>": none)
 //   "command <text>"       a command came: "T4", "$kes10", "$kesa1"
 //   "answered"             the cable LUXA-SCAN answered a request
 //   "played <n>"           all n lines (and the extras asked for) were written
@@ -87,5 +87,9 @@ private:
     QString m_transcriptPath;
     QString m_error;
 };
+
+// User plus system CPU seconds a process has used so far (from /proc), -1 when
+// unknown: for benchmarks of the simulator and of the programs it serves.
+double processCpuSeconds(qint64 pid);
 
 } // namespace kalvento::test
