@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace kalvento::test {
@@ -69,6 +71,13 @@ bool SimProcess::start(const QStringList &arguments, int timeoutMs)
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(program());
     m_process->setArguments(args);
+    // A test that crashes must not leave its instrument playing forever.
+    const pid_t parent = ::getpid();
+    m_process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
     m_process->start();
     if (!m_process->waitForStarted(timeoutMs)) {
         m_error = program() + ": " + m_process->errorString();
