@@ -381,14 +381,14 @@ void MainWindow::printOnWindow(const QString &line) { ui->surface->printLine(lin
 
 void MainWindow::serviceEvents()
 {
-    QCoreApplication::processEvents();
+    serviceEventsOnce();
     throwIfEnding();
 }
 
 bool MainWindow::escapePressed()
 {
     // A press made during a delay still waits in the queue: deliver it first.
-    QCoreApplication::processEvents();
+    serviceEventsOnce();
     throwIfEnding();
     return EscapeKey::poll();
 }

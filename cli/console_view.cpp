@@ -127,7 +127,7 @@ void ConsoleView::setPromptVisible(bool visible)
 
 void ConsoleView::serviceEvents()
 {
-    QCoreApplication::processEvents();
+    serviceEventsOnce();
     redrawIfDue();
 }
 

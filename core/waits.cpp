@@ -8,6 +8,12 @@
 
 namespace kalvento {
 
+namespace {
+using Clock = std::chrono::steady_clock;
+Clock::time_point lastService;
+constexpr auto kServiceInterval = std::chrono::milliseconds(1);
+} // namespace
+
 void delay(double ms)
 {
     if (!(ms > 0))
@@ -21,6 +27,7 @@ void delay(double ms)
 
 void waitForEvents(int maxMs)
 {
+    lastService = Clock::now();
     if (maxMs <= 0) {
         QCoreApplication::processEvents();
         return;
@@ -30,6 +37,16 @@ void waitForEvents(int maxMs)
     wake.setSingleShot(true);
     wake.start(maxMs);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool serviceEventsOnce()
+{
+    const auto now = Clock::now();
+    if (now - lastService < kServiceInterval)
+        return false;
+    lastService = now;
+    QCoreApplication::processEvents();
+    return true;
 }
 
 } // namespace kalvento

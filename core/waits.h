@@ -11,4 +11,10 @@ void delay(double ms);
 // press, a window event) or until maxMs have passed, and services what came.
 void waitForEvents(int maxMs);
 
+// Services pending events once, unless that was done less than a millisecond
+// ago. A receive loop services events once per byte; on a fast line that would
+// spend most of the time polling an empty queue, while a person cannot tell a
+// millisecond's difference. Returns whether events were serviced.
+bool serviceEventsOnce();
+
 } // namespace kalvento

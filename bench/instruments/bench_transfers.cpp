@@ -102,7 +102,7 @@ void escapeToEnd(const QString &instrument, int rounds)
 }
 
 // Bytes of lines (with their terminators) per second, first line to last.
-void throughput(const QString &instrument, int lines, int serviceIntervalUs)
+void throughput(const QString &instrument, int lines, bool serviceEveryPass)
 {
     QTemporaryDir dir;
     SimProcess sim;
@@ -113,7 +113,7 @@ void throughput(const QString &instrument, int lines, int serviceIntervalUs)
     SerialPortControl control(dir.path());
     control.setDevicePath(sim.slavePath());
     HeadlessView view;
-    view.serviceIntervalUs = serviceIntervalUs;
+    view.serviceEveryPass = serviceEveryPass;
     QElapsedTimer clock, checked;
     qint64 first = -1, last = 0;
     checked.start();
@@ -138,7 +138,7 @@ void throughput(const QString &instrument, int lines, int serviceIntervalUs)
         bytes += l.size() + shared.LineEnd.size();
     const double seconds = (last - first) / 1e9;
     std::printf("  %-13s %-26s %lld lines, %lld bytes in %.3f s: %.2f MB/s%s\n", qPrintable(instrument),
-                serviceIntervalUs ? "events at most every 1 ms" : "events on every pass",
+                serviceEveryPass ? "events on every pass" : "the program's event service",
                 qlonglong(view.list.size()), bytes, seconds, bytes / seconds / 1e6,
                 view.list.size() == lines ? "" : "  (lines missing!)");
 }
@@ -165,9 +165,9 @@ int main(int argc, char **argv)
     }
     if (parts.contains("lines")) {
         std::printf("Lines into the list, simulator unpaced:\n");
-        for (const int us : {0, 1000})
+        for (const bool everyPass : {false, true})
             for (const char *id : {"fxu-st", "tembo-fn"})
-                throughput(QLatin1String(id), 100000, us);
+                throughput(QLatin1String(id), 100000, everyPass);
     }
     return 0;
 }

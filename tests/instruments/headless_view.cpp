@@ -9,7 +9,6 @@ namespace kalvento::test {
 HeadlessView::HeadlessView()
 {
     m_sinceLine.start();
-    m_sinceService.start();
 }
 
 void HeadlessView::appendLine(const QByteArray &line)
@@ -20,10 +19,10 @@ void HeadlessView::appendLine(const QByteArray &line)
 
 void HeadlessView::serviceEvents()
 {
-    if (serviceIntervalUs > 0 && m_sinceService.nsecsElapsed() < serviceIntervalUs * 1000LL)
-        return;
-    m_sinceService.restart();
-    QCoreApplication::processEvents();
+    if (serviceEveryPass)
+        QCoreApplication::processEvents();
+    else
+        serviceEventsOnce();
 }
 
 bool HeadlessView::escapePressed()

@@ -29,9 +29,10 @@ public:
     bool escapeRequested = false;
     std::function<bool()> escapeWhen;
 
-    // 0: every serviceEvents() runs the event loop once. Otherwise at most once in
-    // this many microseconds, as a window batching a fast stream would.
-    int serviceIntervalUs = 0;
+    // false: serviceEvents() services as the window and the command-line tool do
+    // (core/waits.h serviceEventsOnce: at most once a millisecond). true: the event
+    // loop runs on every call, for comparison.
+    bool serviceEveryPass = false;
 
     // Milliseconds since the last line was appended (since construction before).
     qint64 quietMs() const { return m_sinceLine.elapsed(); }
@@ -62,7 +63,6 @@ public:
 
 private:
     QElapsedTimer m_sinceLine;
-    QElapsedTimer m_sinceService;
 };
 
 } // namespace kalvento::test
