@@ -19,6 +19,18 @@ QString systemReason()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+int dataBitsOf(tcflag_t cflag)
+{
+    switch (cflag & CSIZE) {
+    case CS5: return 5;
+    case CS6: return 6;
+    case CS7: return 7;
+    default: return 8;
+    }
+}
+
+} // namespace
+
 int baudOf(speed_t speed)
 {
     switch (speed) {
@@ -43,18 +55,6 @@ int baudOf(speed_t speed)
     default: return 0;
     }
 }
-
-int dataBitsOf(tcflag_t cflag)
-{
-    switch (cflag & CSIZE) {
-    case CS5: return 5;
-    case CS6: return 6;
-    case CS7: return 7;
-    default: return 8;
-    }
-}
-
-} // namespace
 
 PtyMaster::~PtyMaster()
 {

@@ -8,8 +8,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <termios.h>
 
 namespace kalvento::sim {
+
+// The baud rate of a termios speed constant; 0 for one this program never sets.
+int baudOf(speed_t speed);
 
 // The line settings the program set on the slave, as the master sees them. A pty
 // forces 8 data bits and no parity; speed, stop bits and XON/XOFF show.

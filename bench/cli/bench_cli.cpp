@@ -22,16 +22,6 @@ using kalvento::test::SimProcess;
 
 namespace {
 
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
 // CPU per cent of the tool over 3 s while the instrument sends nothing.
 double waitingCpuPercent(const QString &id, const QStringList &simArguments)
 {
@@ -42,9 +32,9 @@ double waitingCpuPercent(const QString &id, const QStringList &simArguments)
     if (!cli.start({"transfer", id, "--device", sim.slavePath()}) || !sim.waitForOpened())
         return -1;
     QThread::msleep(500);
-    const double before = cpuSeconds(cli.pid());
+    const double before = kalvento::test::processCpuSeconds(cli.pid());
     QThread::msleep(3000);
-    const double after = cpuSeconds(cli.pid());
+    const double after = kalvento::test::processCpuSeconds(cli.pid());
     cli.sendSignal(SIGTERM);
     cli.finish(10000);
     return (after - before) / 3.0 * 100.0;
