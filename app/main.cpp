@@ -3,12 +3,22 @@
 #include "core/program_folder.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KALVENTO"));
     QApplication::setApplicationVersion(QStringLiteral("16.2.0"));
+
+    // The program speaks German; so do Qt's own dialogs and key names ("Abbrechen", "Strg+O").
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     kalvento::MainWindow window(kalvento::programFolder());
     kalvento::closeOnTerminationSignals(window);
