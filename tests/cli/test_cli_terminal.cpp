@@ -42,11 +42,15 @@ tcflag_t localFlags(const PtyPair &pty)
     return pty.lineSettings(&t) ? t.c_lflag : 0;
 }
 
-// The tool's standard input and standard error on the terminal.
+// The tool's standard input and standard error on the terminal, in a process
+// group of its own as a shell starts every job. In the test's own group the
+// kernel would discard Ctrl+Z whenever that group is orphaned (the suite run
+// from a shell that has gone away).
 std::function<void()> onTerminal(const QString &slavePath)
 {
     const QByteArray path = slavePath.toLocal8Bit();
     return [path] {
+        ::setpgid(0, 0);
         const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
         if (fd < 0)
             _exit(127);
