@@ -85,6 +85,8 @@ MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl
     ui->Text1->setPlainText(contactBlock());
     ui->Text1->document()->setDocumentMargin(1); // eight lines fit, as in a plain text box
     ui->stat1->setModel(&m_list);
+    // "Daten Transfer" ends with a separator line; Qt would hide a trailing one.
+    ui->mnuEinlese->setSeparatorsCollapsible(false);
     m_progressRedraw.setSingleShot(true);
     m_progressRedraw.setInterval(50);
     connect(&m_progressRedraw, &QTimer::timeout, this, [this] { drawProgress(); });
