@@ -1,5 +1,7 @@
 #include "instruments/receiver.h"
 
+#include <algorithm>
+
 namespace kalvento {
 
 bool keepsChunk(const QByteArray &chunk)
@@ -29,9 +31,13 @@ void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared
         }
 
         const QByteArray chunk = comm.input();
-        if (keepsChunk(chunk))
+        const bool kept = keepsChunk(chunk);
+        if (kept)
             pending += chunk;
-        if (!pending.contains(shared.LineEnd)) {
+        // Everything before the new chunk was searched in earlier passes; looking at
+        // the tail only keeps a line without terminator from costing more per byte.
+        const qsizetype from = kept ? std::max<qsizetype>(0, pending.size() - chunk.size() - shared.LineEnd.size() + 1) : pending.size();
+        if (pending.indexOf(shared.LineEnd, from) < 0) {
             if (chunk.isEmpty())
                 view.waitForActivity(kIdleWaitMs);
             continue;
