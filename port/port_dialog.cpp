@@ -143,9 +143,13 @@ void PortDialogController::load()
     for (int i = 1; i <= 16; ++i)
         ui.PortText->addItem(QString::fromLatin1(paddedNumber(i)));
 
+    // A clipboard holding nothing but the number is the message meant for the
+    // dialog and is used up; anything else the user copied stays.
     QClipboard *clipboard = QGuiApplication::clipboard();
-    m_interface1.LangIndex = langIndexFromText(clipboard->text());
-    clipboard->clear();
+    const QString clipboardText = clipboard->text();
+    m_interface1.LangIndex = langIndexFromText(clipboardText);
+    if (wholeNumber(clipboardText))
+        clipboard->clear();
 
     m_interface1.fillPortDialogTexts();
     ui.PortText->setEditText(QString());

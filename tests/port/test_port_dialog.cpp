@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -188,28 +189,33 @@ private slots:
     {
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<int>("langIndex");
-        QTest::newRow("1") << "1" << 1;
-        QTest::newRow("7") << "7" << 1;
-        QTest::newRow("0") << "0" << 0;
-        QTest::newRow("abc") << "abc" << 0;
-        QTest::newRow("0.5 rounds to even 0") << "0.5" << 0;
-        QTest::newRow("1.5 rounds to even 2") << "1.5" << 1;
-        QTest::newRow("0.51") << "0.51" << 1;
-        QTest::newRow("blanks skipped") << "   1" << 1;
-        QTest::newRow("number then text") << "1 English" << 1;
-        QTest::newRow("empty text") << "" << 0;
-        QTest::newRow("no text") << "<none>" << 0;
-        QTest::newRow("negative") << "-1" << 0;
-        QTest::newRow("-0.5 rounds to 0") << "-0.5" << 0;
-        QTest::newRow("16-bit top") << "32767" << 1;
-        QTest::newRow("beyond 16 bits") << "32768" << 0;
-        QTest::newRow("exponent beyond") << "1e9" << 0;
-        QTest::newRow("exponent within") << "1e2" << 1;
+        QTest::addColumn<bool>("usedUp"); // emptied: the text was the number alone
+        QTest::newRow("1") << "1" << 1 << true;
+        QTest::newRow("7") << "7" << 1 << true;
+        QTest::newRow("0") << "0" << 0 << true;
+        QTest::newRow("abc") << "abc" << 0 << false;
+        QTest::newRow("0.5 rounds to even 0") << "0.5" << 0 << true;
+        QTest::newRow("1.5 rounds to even 2") << "1.5" << 1 << true;
+        QTest::newRow("0.51") << "0.51" << 1 << true;
+        QTest::newRow("blanks skipped") << "   1" << 1 << true;
+        QTest::newRow("blanks and line end around") << "\t1 \r\n" << 1 << true;
+        QTest::newRow("number then text") << "1 English" << 1 << false;
+        QTest::newRow("copied readings") << "12.5 um\r\n13.0 um\r\n" << 1 << false;
+        QTest::newRow("two numbers") << "1 2" << 1 << false;
+        QTest::newRow("empty text") << "" << 0 << false;
+        QTest::newRow("no text") << "<none>" << 0 << false;
+        QTest::newRow("negative") << "-1" << 0 << true;
+        QTest::newRow("-0.5 rounds to 0") << "-0.5" << 0 << true;
+        QTest::newRow("16-bit top") << "32767" << 1 << true;
+        QTest::newRow("beyond 16 bits") << "32768" << 0 << true;
+        QTest::newRow("exponent beyond") << "1e9" << 0 << true;
+        QTest::newRow("exponent within") << "1e2" << 1 << true;
     }
     void languageFromClipboard()
     {
         QFETCH(QString, clipboard);
         QFETCH(int, langIndex);
+        QFETCH(bool, usedUp);
         setClipboard(clipboard);
 
         m_controller->show();
@@ -220,8 +226,37 @@ private slots:
         QCOMPARE(dialog->windowTitle(), captions[0]);
         QCOMPARE(dialog->findChild<QGroupBox *>("Frame1")->title(), captions[1]);
         QCOMPARE(dialog->findChild<QLabel *>("SelectCom1")->text(), captions[2]);
-        QVERIFY(clipboardEmpty());
+        if (usedUp)
+            QVERIFY(clipboardEmpty());
+        else if (clipboard != QLatin1String("<none>"))
+            QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // What another program copied stays whole, also what is no text at all.
+    void otherClipboardContentStays()
+    {
+        auto *data = new QMimeData;
+        data->setText(QStringLiteral("Dicke 12,5 \u00b5m"));
+        data->setHtml(QStringLiteral("<b>Dicke</b> 12,5 \u00b5m"));
+        data->setData(QStringLiteral("application/x-kalvento-test"), QByteArray("\x00\x01\xff", 3));
+        QGuiApplication::clipboard()->setMimeData(data);
+
+        m_controller->show();
+
+        QCOMPARE(m_controller->interface1().LangIndex, qint16(0));
+        const QMimeData *kept = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(kept);
+        QCOMPARE(kept->text(), QStringLiteral("Dicke 12,5 \u00b5m"));
+        QCOMPARE(kept->html(), QStringLiteral("<b>Dicke</b> 12,5 \u00b5m"));
+        QCOMPARE(kept->data(QStringLiteral("application/x-kalvento-test")), QByteArray("\x00\x01\xff", 3));
+
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(picture);
+        m_controller->dialog()->close();
+        m_controller->show();
+        QCOMPARE(QGuiApplication::clipboard()->image().pixelColor(0, 0), QColor(Qt::red));
     }
 
     void loadingReadsPortFile_data()
