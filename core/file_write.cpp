@@ -8,7 +8,9 @@ namespace kalvento {
 std::optional<QString> writeWholeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    file.setDirectWriteFallback(false);
+    // Without the right to create the temporary file, the existing file is
+    // opened, emptied and written directly.
+    file.setDirectWriteFallback(true);
     // Unbuffered, so that a short write shows here and not as a commit that
     // reports success over a truncated file (disk full, file size limit).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -3,9 +3,11 @@
 #include "core/file_write.h"
 #include "documents/mes_file.h"
 #include "fake_document_host.h"
+#include "tests/support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -194,6 +196,67 @@ private slots:
         QCOMPARE(text.value(0), QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:").arg(path));
         QVERIFY2(!text.value(1).trimmed().isEmpty(), "the system's reason");
         QCOMPARE(answers.messages[0].icon, QMessageBox::Warning);
+    }
+
+    // A folder where the user may not create files (a shared installation): an
+    // existing file the user may write is saved in place, whole and nothing
+    // beside it; otherwise the save fails, says why and changes nothing.
+    void saveWhereNoFileMayBeCreated_data()
+    {
+        QTest::addColumn<QByteArray>("existing"); // null: no file there
+        QTest::addColumn<bool>("fileWritable");
+        QTest::addColumn<bool>("diskFills"); // writes fail after 4 KiB
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("writable file, longer before") << QByteArray(5000, 'x') << true << false << true;
+        QTest::newRow("writable file, shorter before") << QByteArray("alt\r\n\r\n") << true << false << true;
+        QTest::newRow("no file") << QByteArray() << false << false << false;
+        QTest::newRow("read-only file") << QByteArray("alt\r\n\r\n") << false << false << false;
+        QTest::newRow("writable file, disk fills") << QByteArray("alt\r\n\r\n") << true << true << false;
+    }
+
+    void saveWhereNoFileMayBeCreated()
+    {
+        KALVENTO_AS_UNPRIVILEGED_USER();
+        QFETCH(QByteArray, existing);
+        QFETCH(bool, fileWritable);
+        QFETCH(bool, diskFills);
+        QFETCH(bool, saved);
+
+        const QString path = mesDir() + QStringLiteral("/messung.mes");
+        if (!existing.isNull()) {
+            QVERIFY(!writeWholeFile(path, existing));
+            QVERIFY(QFile::setPermissions(path, fileWritable ? QFile::ReadOwner | QFile::WriteOwner : QFile::ReadOwner));
+        }
+        const QStringList before = folderState(mesDir());
+        const auto folderMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QVERIFY(QFile::setPermissions(mesDir(), folderMode & ~QFile::WriteOwner));
+        auto writableAgain = qScopeGuard([&] { QFile::setPermissions(mesDir(), folderMode); });
+
+        FakeDocumentHost host(m_dir.path());
+        DialogAndMessages answers(host);
+        const Entries entries = diskFills ? Entries(1000, QByteArray("Messwert 123.4 um")) : Entries{"A", "B"};
+        host.list.setLines(entries);
+        answers.answer = path;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (diskFills)
+                limit.emplace(4096);
+            saveList(host);
+        }
+
+        if (saved) {
+            QVERIFY(answers.messages.isEmpty());
+            QCOMPARE(fileBytes(path), QByteArray("A\r\nB\r\n\r\n"));
+            QCOMPARE(QDir(mesDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{QStringLiteral("messung.mes")});
+        } else {
+            QCOMPARE(answers.messages.size(), 1);
+            const QStringList text = answers.messages[0].text.split(QLatin1Char('\n'));
+            QCOMPARE(text.value(0), QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:").arg(path));
+            QVERIFY2(!text.value(1).trimmed().isEmpty(), "the system's reason");
+            if (!diskFills) // written in place, the file is left short
+                QCOMPARE(folderState(mesDir()), before);
+        }
     }
 
     void open_data()

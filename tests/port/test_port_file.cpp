@@ -1,4 +1,12 @@
 #include "port/port_file.h"
+#include "core/file_write.h"
+#include "tests/support/unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include <QTest>
 
@@ -52,6 +60,61 @@ private slots:
         QCOMPARE(portFileBytes(QStringLiteral("3")), QByteArray(" 3\r\n"));
         QCOMPARE(portFileBytes(QStringLiteral(" 5")), QByteArray(" 5\r\n"));
         QCOMPARE(portFileBytes(QStringLiteral("12")), QByteArray(" 12\r\n"));
+    }
+
+    // "Port.txt" of a shared installation, saved by a user without root rights.
+    // Where the folder allows it the file is replaced whole by a new one (a
+    // temporary file renamed); where it does not, a writable file is rewritten
+    // in place; a file the user may not write stays as it was.
+    void savedWhereTheFolderForbidsNewFiles_data()
+    {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<QByteArray>("existing"); // null: no file
+        QTest::addColumn<bool>("fileWritable");
+        QTest::addColumn<QByteArray>("after");    // null: no file
+        QTest::addColumn<bool>("sameFile");       // written in place
+        QTest::newRow("writable folder: replaced") << true << QByteArray(" 12\r\n") << true << QByteArray(" 5\r\n") << false;
+        QTest::newRow("read-only folder: in place") << false << QByteArray(" 12\r\n") << true << QByteArray(" 5\r\n") << true;
+        QTest::newRow("read-only folder and file") << false << QByteArray(" 1\r\n") << false << QByteArray(" 1\r\n") << true;
+        QTest::newRow("read-only folder, no file") << false << QByteArray() << false << QByteArray() << false;
+    }
+    void savedWhereTheFolderForbidsNewFiles()
+    {
+        KALVENTO_AS_UNPRIVILEGED_USER();
+        QFETCH(bool, folderWritable);
+        QFETCH(QByteArray, existing);
+        QFETCH(bool, fileWritable);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, sameFile);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = portFilePath(folder.path());
+        struct stat before {};
+        if (!existing.isNull()) {
+            QVERIFY(!writeWholeFile(path, existing));
+            QVERIFY(QFile::setPermissions(path, fileWritable ? QFile::ReadOwner | QFile::WriteOwner : QFile::ReadOwner));
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        }
+        const auto folderMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QVERIFY(QFile::setPermissions(folder.path(), folderWritable ? folderMode : folderMode & ~QFile::WriteOwner));
+        auto writableAgain = qScopeGuard([&] { QFile::setPermissions(folder.path(), folderMode); });
+
+        const auto failure = writeWholeFile(path, portFileBytes(QStringLiteral("5")));
+
+        QCOMPARE(!failure, after == " 5\r\n");
+        if (failure)
+            QVERIFY2(!failure->isEmpty(), "the system's reason");
+        QByteArray bytes;
+        QCOMPARE(!readWholeFile(path, bytes), !after.isNull());
+        QCOMPARE(bytes, after);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 after.isNull() ? QStringList() : QStringList{QStringLiteral("Port.txt")});
+        if (!existing.isNull()) {
+            struct stat now {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+            QCOMPARE(now.st_ino == before.st_ino, sameFile);
+        }
     }
 };
 
