@@ -3,10 +3,12 @@
 #include "platform/port_resolution.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMetaObject>
 #include <QStringList>
+#include <QSysInfo>
 #include <QThread>
 
 #include <array>
@@ -16,6 +18,7 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -70,20 +73,69 @@ QString writableLockFolder()
     return QString();
 }
 
-// Who holds the port, from QSerialPort's lock file: " – gesperrt von kalvento (Prozess 4711)".
-QString lockHolder(const QString &device)
+// QSerialPort's lock file of a device: "LCK.." and the device's name.
+QString lockFilePath(const QString &folder, const QString &device)
+{
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    return folder + QStringLiteral("/LCK..") + name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+// What a device's lock file says.
+struct PortLock {
+    QString path;
+    qint64 pid = 0;
+    QString program;
+    bool leftOver = false; // its process no longer runs on this machine
+};
+
+std::optional<PortLock> readPortLock(const QString &device)
 {
     const QString folder = writableLockFolder();
     if (folder.isEmpty())
-        return QString();
-    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
-    QLockFile lock(folder + QStringLiteral("/LCK..") + name.replace(QLatin1Char('/'), QLatin1Char('_')));
-    qint64 pid = 0;
-    QString host, program;
-    if (!lock.getLockInfo(&pid, &host, &program) || pid <= 0)
-        return QString();
-    return program.isEmpty() ? QStringLiteral(" – gesperrt von Prozess %1").arg(pid)
-                             : QStringLiteral(" – gesperrt von %1 (Prozess %2)").arg(program).arg(pid);
+        return std::nullopt;
+    PortLock lock;
+    lock.path = lockFilePath(folder, device);
+    QString host;
+    if (!QLockFile(lock.path).getLockInfo(&lock.pid, &host, &lock.program) || lock.pid <= 0)
+        return std::nullopt;
+    const bool here = host.isEmpty() || host == QSysInfo::machineHostName();
+    lock.leftOver = here && ::kill(pid_t(lock.pid), 0) != 0 && errno == ESRCH;
+    return lock;
+}
+
+// Removes the lock of a device whose process no longer runs; true when one was
+// removed. The guard is QLockFile's own: two programs never remove it at once,
+// and a lock taken anew in the meantime stays.
+bool removeLeftOverLock(const QString &device)
+{
+    const auto lock = readPortLock(device);
+    if (!lock || !lock->leftOver)
+        return false;
+    QLockFile guard(lock->path + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(0))
+        return false;
+    const auto again = readPortLock(device);
+    return again && again->leftOver && again->pid == lock->pid && QFile::remove(lock->path);
+}
+
+QString lockOwner(const PortLock &lock)
+{
+    return lock.program.isEmpty() ? QStringLiteral("Prozess %1").arg(lock.pid)
+                                  : QStringLiteral("%1 (Prozess %2)").arg(lock.program).arg(lock.pid);
+}
+
+// Why a port held by its lock cannot be opened: who holds it, or the lock file
+// that was left over and that this user may not remove.
+QString heldPortMessage(const QString &label, const QString &reason, const QString &device)
+{
+    const auto lock = readPortLock(device);
+    if (lock && lock->leftOver)
+        return QStringLiteral("Die Schnittstelle %1 ist durch eine übrig gebliebene Sperrdatei gesperrt: %2 hat sie "
+                              "angelegt und läuft nicht mehr. Dieser Benutzer darf die Datei nicht löschen; bitte "
+                              "die Sperrdatei %3 löschen (z. B. als Administrator).")
+            .arg(label, lockOwner(*lock), lock->path);
+    const QString holder = lock ? QStringLiteral(" – gesperrt von %1").arg(lockOwner(*lock)) : QString();
+    return QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2%3).").arg(label, reason, holder);
 }
 #endif
 
@@ -173,7 +225,16 @@ void SerialPortControl::open()
 #endif
 
     m_port.setPortName(device);
-    if (!m_port.open(QIODevice::ReadWrite)) {
+    bool opened = m_port.open(QIODevice::ReadWrite);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
+    // A lock whose process is gone and that QSerialPort could not remove by
+    // itself is removed where the folder lets us, and the port tried once more.
+    if (!opened && m_port.error() == QSerialPort::PermissionError && removeLeftOverLock(device)) {
+        m_port.clearError();
+        opened = m_port.open(QIODevice::ReadWrite);
+    }
+#endif
+    if (!opened) {
         const QSerialPort::SerialPortError error = m_port.error();
         const QString reason = m_port.errorString();
         m_port.clearError();
@@ -187,8 +248,12 @@ void SerialPortControl::open()
                                                  "Lese- und Schreibrecht auf das Gerät (meist über die Gruppe dialout).")
                                       .arg(label, systemReason(errno)));
 #endif
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2%3).")
-                                  .arg(label, reason, lockHolder(device)));
+#if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
+            throw SerialError(heldPortMessage(label, reason, device));
+#else
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2).")
+                                  .arg(label, reason));
+#endif
         default:
             throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt sich nicht öffnen (%2).").arg(label, reason));
         }

@@ -1,18 +1,23 @@
 #include "platform/serial_port.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/unprivileged.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <functional>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 using namespace kalvento;
 using test::PtyPair;
@@ -52,6 +57,33 @@ QByteArray receive(SerialPortControl &control, qsizetype count, int timeoutMs = 
     }
     return got;
 }
+
+// A lock file of the device in the shared lock folder, as QSerialPort writes it,
+// naming a process that has ended; removed again at the end of the test.
+struct LeftOverLock {
+    explicit LeftOverLock(const QString &device)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        pid = child;
+        path = QStringLiteral("/var/lock/LCK..") + device.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
+        QFile file(path);
+        written = QFileInfo(path).dir().exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                  && file.write(QByteArray::number(pid) + "\nkalvento\n" + QSysInfo::machineHostName().toUtf8() + "\n") > 0;
+    }
+    ~LeftOverLock()
+    {
+        if (written)
+            QFile::remove(path);
+    }
+    bool isValid() const { return written; }
+
+    qint64 pid = 0;
+    QString path;
+    bool written = false;
+};
 
 // Expects call to throw SerialError whose message contains every one of parts.
 void expectError(const std::function<void()> &call, const QStringList &parts)
@@ -387,6 +419,53 @@ private slots:
         holder.setPortOpen(false);
         second.setPortOpen(true);
         QVERIFY(second.portOpen());
+    }
+
+    // A lock whose process is gone (the program was killed, the machine lost
+    // power) blocks nothing where it may be removed.
+    void leftOverLockIsRemoved()
+    {
+        PtyPair pty;
+        const LeftOverLock lock(pty.slavePath());
+        QVERIFY2(lock.isValid(), qPrintable(lock.path));
+
+        SerialPortControl control{QString()};
+        control.setDevicePath(pty.slavePath());
+        control.setPortOpen(true);
+        QVERIFY(control.portOpen());
+        QVERIFY(pty.write("x"));
+        QCOMPARE(receive(control, 1), QByteArray("x"));
+    }
+
+    // A left-over lock of another user in the shared lock folder, which this
+    // user may not remove: the message says it is left over and names the file.
+    void leftOverLockOfAnotherUserIsNamed()
+    {
+        if (test::runningAsRoot()) {
+            PtyPair pty;
+            QVERIFY(QFile::setPermissions(pty.slavePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                                               | QFile::WriteOther));
+            const LeftOverLock lock(pty.slavePath());
+            QVERIFY2(lock.isValid(), qPrintable(lock.path));
+            QProcessEnvironment extra;
+            extra.insert(QStringLiteral("KALVENTO_TEST_DEVICE"), pty.slavePath());
+            extra.insert(QStringLiteral("KALVENTO_TEST_LOCK"), lock.path);
+            extra.insert(QStringLiteral("KALVENTO_TEST_LOCK_PID"), QString::number(lock.pid));
+            QString output;
+            QVERIFY2(test::runCurrentTestUnprivileged(&output, extra), qPrintable(output));
+            QVERIFY(QFile::exists(lock.path)); // not ours to remove
+            return;
+        }
+        if (!qEnvironmentVariableIsSet("KALVENTO_TEST_DEVICE"))
+            QSKIP("only root can leave a lock of another user");
+
+        SerialPortControl control{QString()};
+        control.setDevicePath(qEnvironmentVariable("KALVENTO_TEST_DEVICE"));
+        expectError([&] { control.setPortOpen(true); },
+                    {qEnvironmentVariable("KALVENTO_TEST_DEVICE"), "übrig gebliebene Sperrdatei",
+                     "kalvento (Prozess " + qEnvironmentVariable("KALVENTO_TEST_LOCK_PID") + ")",
+                     "bitte die Sperrdatei " + qEnvironmentVariable("KALVENTO_TEST_LOCK") + " löschen"});
+        QVERIFY(!control.portOpen());
     }
 
     void vanishingDeviceMidRead()
