@@ -10,6 +10,7 @@
 #include "port/port_file.h"
 #include "ui_main.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -34,9 +35,23 @@ const QString kPortFileFilter = QStringLiteral("Port File (*.txt)|*.txt|");
 const QString kHelpPage = QStringLiteral("HTML_Help/Kalvento_Help_D.html");
 const QString kMinimizedIcon = QStringLiteral("HTML_Help/kesa3.ico");
 
+// Copied data outlive the program. On X11 they stay with the program that copied
+// them, and the desktop's clipboard manager takes them over only when that
+// program asks it to, which Qt does while it shuts its application object down
+// (waiting for the manager, at most a few seconds; at once when there is none).
+// The process ends right after: nothing returns into the application object.
+void handOverClipboard()
+{
+    if (!qGuiApp || !QGuiApplication::clipboard()->ownsClipboard())
+        return;
+    QCoreApplication *application = QCoreApplication::instance();
+    application->~QCoreApplication();
+}
+
 MainWindow::ProcessEnd &processEnd()
 {
     static MainWindow::ProcessEnd end = [] {
+        handOverClipboard();
         std::fflush(nullptr);
         std::_Exit(0);
     };

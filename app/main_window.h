@@ -55,7 +55,8 @@ public:
 
     void OpenHelpPage();
 
-    // The last step of every way out. By default it ends the process at once;
+    // The last step of every way out. By default it hands the clipboard over to the
+    // desktop when the program owns it, then ends the process at once;
     // tests put a recorder here and the window stays in its ending state.
     using ProcessEnd = std::function<void()>;
     static void setProcessEnd(ProcessEnd end);

@@ -3,6 +3,8 @@
 //   menu | close | quit   the window opens its port (COM from Port.txt), says
 //                         "open", and takes that way out when a line comes on stdin
 //   signal                the same, and the way out is a SIGTERM
+//   copy                  as close, with the lines "A" and "B" copied to the
+//                         clipboard first (the button "Daten in Clipboard kopieren")
 //   transfer              the TEMBO-SCAN ST transfer runs; a line on stdin, which
 //                         arrives while it receives, closes the window
 // Whatever the way, the process must end inside the window's own ending: the
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -58,6 +61,12 @@ int main(int argc, char **argv)
         } catch (const kalvento::SerialError &error) {
             std::fprintf(stderr, "%s\n", qPrintable(error.message()));
             return 2;
+        }
+        if (way == QLatin1String("copy")) {
+            window.appendLine("A");
+            window.appendLine("B");
+            window.setClipboardButtonVisible(true);
+            window.findChild<QPushButton *>(QStringLiteral("Clipboard1"))->click();
         }
         std::puts("open");
         std::fflush(stdout);

@@ -1,6 +1,8 @@
 // The real end of the program: the window runs in a process of its own on a
 // pseudo-terminal. The port hangs up first, at least 200 ms before the process
-// is gone, and the process ends inside the window's ending with code 0.
+// is gone, and the process ends inside the window's ending with code 0. On X11
+// (KALVENTO_TEST_X11_DISPLAY=:N names a server) the copied list outlives the
+// process: a clipboard manager takes it over before the end.
 #include "window_fixture.h"
 
 #include "tests/support/pty_pair.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <poll.h>
 
@@ -16,6 +19,7 @@ using namespace kalvento::test;
 
 namespace {
 QString childProgram() { return QCoreApplication::applicationDirPath() + QStringLiteral("/shutdown_child"); }
+QString clipboardManager() { return QCoreApplication::applicationDirPath() + QStringLiteral("/clipboard_manager"); }
 } // namespace
 
 class TestShutdownProcess : public QObject {
@@ -27,19 +31,45 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::addColumn<QByteArray>("readyWhen"); // on the child's stdout, or from the port
         QTest::addColumn<QByteArrayList>("neverPrinted");
+        QTest::addColumn<QByteArray>("handedOver"); // what the clipboard manager took, on X11
 
-        QTest::newRow("Programm beenden") << "menu" << QByteArray("open") << QByteArrayList{"returned", "left"};
-        QTest::newRow("close box") << "close" << QByteArray("open") << QByteArrayList{"returned", "left"};
-        QTest::newRow("session end") << "quit" << QByteArray("open") << QByteArrayList{"left"};
-        QTest::newRow("SIGTERM") << "signal" << QByteArray("open") << QByteArrayList{"returned", "left"};
+        QTest::newRow("Programm beenden") << "menu" << QByteArray("open") << QByteArrayList{"returned", "left"}
+                                          << QByteArray();
+        QTest::newRow("close box") << "close" << QByteArray("open") << QByteArrayList{"returned", "left"}
+                                   << QByteArray();
+        QTest::newRow("session end") << "quit" << QByteArray("open") << QByteArrayList{"left"} << QByteArray();
+        QTest::newRow("SIGTERM") << "signal" << QByteArray("open") << QByteArrayList{"returned", "left"}
+                                 << QByteArray();
         QTest::newRow("close box during a transfer") << "transfer" << QByteArray("T4")
-                                                     << QByteArrayList{"returned", "left"};
+                                                     << QByteArrayList{"returned", "left"} << QByteArray();
+        QTest::newRow("close box after a copy, X11") << "copy" << QByteArray("open")
+                                                     << QByteArrayList{"returned", "left"}
+                                                     << QByteArray("A\r\nB\r\n\r\n");
     }
     void portClosedBeforeTheProcessEnds()
     {
         QFETCH(QString, way);
         QFETCH(QByteArray, readyWhen);
         QFETCH(QByteArrayList, neverPrinted);
+        QFETCH(QByteArray, handedOver);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcess manager;
+        if (!handedOver.isNull()) {
+            const QString display = qEnvironmentVariable("KALVENTO_TEST_X11_DISPLAY");
+            if (display.isEmpty())
+                QSKIP("needs an X server: KALVENTO_TEST_X11_DISPLAY=:N");
+            environment.insert(QStringLiteral("DISPLAY"), display);
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            manager.setProcessEnvironment(environment);
+            manager.start(clipboardManager());
+            QVERIFY2(manager.waitForReadyRead(10000), manager.readAllStandardError().constData());
+            QCOMPARE(manager.readLine(), QByteArray("ready\n"));
+        }
+        auto stopManager = qScopeGuard([&] {
+            manager.kill();
+            manager.waitForFinished();
+        });
 
         PtyPair pty;
         QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
@@ -51,6 +81,7 @@ private slots:
         pty.releaseSlave(); // from now on only the program holds the port
 
         QProcess child;
+        child.setProcessEnvironment(environment);
         child.start(childProgram(), {folder.path(), way});
         QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
 
@@ -99,6 +130,10 @@ private slots:
         for (const QByteArray &text : neverPrinted)
             QVERIFY2(!out.contains(text), out.constData());
         QVERIFY2(!sentAfter.contains("$kesa1"), "the transfer went on after the close");
+        if (!handedOver.isNull()) {
+            QVERIFY(manager.waitForReadyRead(1000) || manager.canReadLine());
+            QCOMPARE(manager.readLine().trimmed(), "saved " + handedOver.toHex());
+        }
     }
 };
 
