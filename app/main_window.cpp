@@ -412,6 +412,10 @@ bool MainWindow::escapePressed()
 
 void MainWindow::waitForActivity(int maxMs)
 {
+    // On X11 Escape pressed in another program's window wakes nothing: the wait
+    // ends in time for the next reading of the key state.
+    if (const auto interval = systemEscapeInterval(); interval && maxMs > interval->count())
+        maxMs = int(interval->count());
     waitForEvents(maxMs);
     throwIfEnding();
 }

@@ -95,9 +95,11 @@ std::optional<bool> x11EscapeDown()
 std::optional<bool> x11EscapeDown() { return std::nullopt; }
 #endif
 
+constexpr std::chrono::milliseconds SystemInterval(50); // at most 20 questions a second
+
 ThrottledKeyState &systemState()
 {
-    static ThrottledKeyState state(x11EscapeDown, std::chrono::milliseconds(50));
+    static ThrottledKeyState state(x11EscapeDown, SystemInterval);
     return state;
 }
 
@@ -122,6 +124,15 @@ void ThrottledKeyState::forget()
 }
 
 std::optional<bool> systemEscapeDown() { return systemState().read(ThrottledKeyState::Clock::now()); }
+
+std::optional<std::chrono::milliseconds> systemEscapeInterval()
+{
+#if QT_CONFIG(xcb)
+    if (qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return SystemInterval;
+#endif
+    return std::nullopt;
+}
 
 void EscapeKey::install()
 {

@@ -31,6 +31,12 @@ public:
 // answer stands in between, so a fast loop costs the display server nothing.
 std::optional<bool> systemEscapeDown();
 
+// How long a wait may sleep before the key state is worth reading again: the
+// rate limit where the system tells the state (a press in another program's
+// window sends this program no event, so only asking finds it), nothing where
+// every press that counts arrives as an event.
+std::optional<std::chrono::milliseconds> systemEscapeInterval();
+
 // The rate limit of systemEscapeDown: asks its source at most once per interval,
 // giving the last answer in between.
 class ThrottledKeyState {

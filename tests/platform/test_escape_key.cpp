@@ -80,6 +80,7 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
         QCOMPARE(systemEscapeDown(), std::nullopt);
+        QCOMPARE(systemEscapeInterval(), std::nullopt); // waits sleep as long as they like
         EscapeKey::clear();
         QVERIFY(!EscapeKey::poll());
     }
