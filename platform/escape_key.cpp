@@ -67,11 +67,20 @@ std::vector<xcb_keycode_t> escapeKeycodes(xcb_connection_t *connection)
     return codes;
 }
 
+// The X server of the window system plugin, if it is the X11 one. (The offscreen
+// plugin may hold an X connection too; it stands for no desktop.)
+xcb_connection_t *x11Connection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 // One round trip: the keys down on the whole display, whichever client has the focus.
 std::optional<bool> x11EscapeDown()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     if (!connection)
         return std::nullopt;
     static xcb_connection_t *mapped = nullptr;
@@ -128,7 +137,7 @@ std::optional<bool> systemEscapeDown() { return systemState().read(ThrottledKeyS
 std::optional<std::chrono::milliseconds> systemEscapeInterval()
 {
 #if QT_CONFIG(xcb)
-    if (qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (x11Connection())
         return SystemInterval;
 #endif
     return std::nullopt;

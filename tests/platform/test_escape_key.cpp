@@ -4,6 +4,10 @@
 #include "platform/escape_key.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTest>
 
 using namespace kalvento;
@@ -82,6 +86,54 @@ private slots:
         QCOMPARE(systemEscapeDown(), std::nullopt);
         QCOMPARE(systemEscapeInterval(), std::nullopt); // waits sleep as long as they like
         EscapeKey::clear();
+        QVERIFY(!EscapeKey::poll());
+    }
+
+    // On a real X server (KALVENTO_TEST_X11_DISPLAY=:N) the key is read from the
+    // server: this program has no window at all, so the press goes to another
+    // client's window or none, as when the user works in another program.
+    void x11KeyStateWhicheverWindowHasTheFocus()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            const QString display = qEnvironmentVariable("KALVENTO_TEST_X11_DISPLAY");
+            if (display.isEmpty())
+                QSKIP("needs an X server: KALVENTO_TEST_X11_DISPLAY=:N");
+            if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+                QSKIP("needs xdotool to press the key");
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), display);
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(QTest::currentTestFunction())});
+            QVERIFY(child.waitForFinished(30000));
+            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+            return;
+        }
+
+        QCOMPARE(systemEscapeInterval(), std::optional(50ms));
+        auto xdotool = [](const char *action) {
+            return QProcess::execute(QStringLiteral("xdotool"), {QLatin1String(action), QStringLiteral("Escape")}) == 0;
+        };
+        auto settled = [] { QThread::msleep(60); }; // past the interval: the next read asks the server
+        EscapeKey::install();
+        EscapeKey::clear();
+        settled();
+        QCOMPARE(systemEscapeDown(), std::optional(false));
+        QVERIFY(!EscapeKey::poll());
+
+        QVERIFY(xdotool("keydown"));
+        auto release = qScopeGuard([&] { xdotool("keyup"); });
+        settled();
+        QCOMPARE(systemEscapeDown(), std::optional(true));
+        QVERIFY(EscapeKey::poll());
+        EscapeKey::clear(); // a transfer starting now does not count the press made before
+        QVERIFY(!EscapeKey::poll());
+
+        QVERIFY(xdotool("keyup"));
+        release.dismiss();
+        settled();
         QVERIFY(!EscapeKey::poll());
     }
 };
