@@ -3,6 +3,7 @@
 #include "app/message_box.h"
 #include "app/print_surface.h"
 #include "core/file_write.h"
+#include "core/program_folder.h"
 #include "core/waits.h"
 #include "platform/escape_key.h"
 #include "platform/serial_port.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -181,7 +183,7 @@ void MainWindow::SetMinimizedIcon()
 void MainWindow::GetPortFile()
 {
     QDir::setCurrent(m_programFolder);
-    m_portFilePath = kalvento::portFilePath(m_programFolder);
+    m_portFilePath = kalvento::portFileToRead(m_programFolder);
 }
 
 void MainWindow::showCaption() { setWindowTitle(kCaptionPrefix + QStringLiteral("COM") + m_shared.ComPortNr); }
@@ -214,6 +216,9 @@ void MainWindow::Lese_ComPort()
 void MainWindow::Speichere_ComPort()
 {
     GetPortFile();
+    // An installed program keeps the user's choice in the user's own data folder.
+    m_portFilePath = kalvento::portFileToWrite(m_programFolder);
+    QDir().mkpath(QFileInfo(m_portFilePath).path()); // a failure shows in the write below
     if (const auto reason = writeWholeFile(m_portFilePath, portFileBytes(m_shared.ComPortNr))) {
         showMessage(this, QStringLiteral("KALVENTO"),
                     QStringLiteral("Die Schnittstelle COM%1 wurde nicht gespeichert.\n\nDatei: %2\nGrund: %3")

@@ -1,6 +1,7 @@
 #include "cli/cli_arguments.h"
 
 #include "core/number_text.h"
+#include "platform/port_resolution.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -139,8 +140,24 @@ ParsedArguments parsePorts(const QStringList &arguments)
             return parsed;
         }
     }
-    if (!arguments.isEmpty())
+    if (arguments.isEmpty())
+        return parsed;
+    if (arguments.first() != QLatin1String("--assign"))
         return usageError(Command::Ports, QStringLiteral("Überzähliges Argument „%1“.").arg(arguments.first()));
+    if (arguments.size() < 3)
+        return usageError(Command::Ports, QStringLiteral("Zu --assign gehören eine COM-Nummer und ein Gerät."));
+    if (arguments.size() > 3)
+        return usageError(Command::Ports, QStringLiteral("Überzähliges Argument „%1“.").arg(arguments.at(3)));
+    const auto number = wholeNumber(arguments.at(1));
+    if (!number || *number < firstAssignableComNumber || *number > lastAssignableComNumber)
+        return usageError(Command::Ports, QStringLiteral("Ungültige COM-Nummer „%1“: erlaubt sind %2 bis %3.")
+                                              .arg(arguments.at(1))
+                                              .arg(firstAssignableComNumber)
+                                              .arg(lastAssignableComNumber));
+    if (arguments.at(2).isEmpty())
+        return usageError(Command::Ports, QStringLiteral("Das Gerät zu --assign ist leer."));
+    parsed.assign.comNumber = int(*number);
+    parsed.assign.device = arguments.at(2);
     return parsed;
 }
 
@@ -168,17 +185,24 @@ QString usageText(Command command)
     const QString synopsis = QStringLiteral(
         "Aufruf:\n"
         "  kalvento-cli transfer GERÄT [--port N | --device PFAD] [-o DATEI] [--blocks BASIS]\n"
-        "  kalvento-cli ports\n"
+        "  kalvento-cli ports [--assign N GERÄTEDATEI]\n"
         "  kalvento-cli [transfer | ports] --help\n");
 
     if (command == Command::Ports)
         return QStringLiteral(
-            "Aufruf: kalvento-cli ports\n"
+            "Aufruf: kalvento-cli ports [--assign N GERÄTEDATEI]\n"
             "\n"
             "Zeigt für COM1 bis COM16 das Gerät, auf das die Portnummer führt, und ob es\n"
             "vorhanden ist; danach die seriellen Geräte des Systems mit ihrer Beschreibung.\n"
-            "COM-Nummern führen auf den Verweis ports/COMn im Programmordner, sonst auf\n"
-            "/dev/ttyUSB(n-1), sonst auf /dev/ttyS(n-1).\n");
+            "COM-Nummern führen auf den Verweis ports/COMn, sonst auf /dev/ttyUSB(n-1),\n"
+            "sonst auf /dev/ttyS(n-1). Die Verweise liegen im Programmordner; ist er für\n"
+            "den Benutzer schreibgeschützt (installiertes Programm), zuerst in dessen\n"
+            "Datenordner (~/.local/share/kalvento), dann im Programmordner.\n"
+            "\n"
+            "  --assign N GERÄTEDATEI  gibt dem Gerät (z. B. /dev/ttyACM0) die COM-Nummer N\n"
+            "                          (1 bis 16): der Verweis ports/COMN zeigt auf seinen\n"
+            "                          festen Namen unter /dev/serial/by-id/, wenn es einen\n"
+            "                          hat; andere Verweise auf dieses Gerät entfallen.\n");
 
     if (command == Command::Transfer) {
         QString text = QStringLiteral(
@@ -195,7 +219,8 @@ QString usageText(Command command)
             "Optionen:\n"
             "  --port N        COM-Nummer N, aufgelöst wie im Programm\n"
             "  --device PFAD   diese Schnittstelle direkt (z. B. /dev/ttyUSB0)\n"
-            "                  ohne beide: die Nummer aus „Port.txt“ im Programmordner\n"
+            "                  ohne beide: die Nummer aus „Port.txt“ (die eigene des\n"
+            "                  Benutzers zuerst, wenn der Programmordner schreibgeschützt ist)\n"
             "  -o DATEI        Messdaten als .mes-Datei schreiben (sonst Standardausgabe)\n"
             "  --blocks BASIS  Blockausdrucke zusätzlich als BASIS(1).mes, BASIS(2).mes, ...\n"
             "  -h, --help      diese Hilfe\n"

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of kalvento-cli:
 //   kalvento-cli transfer INSTRUMENT [--port N | --device PATH] [-o FILE] [--blocks BASE]
-//   kalvento-cli ports
+//   kalvento-cli ports [--assign N DEVICE]
 //   --help for both
 
 #include "instruments/transfer.h"
@@ -28,11 +28,17 @@ struct TransferOptions {
     QString blockBase;  // --blocks BASE, absolute; empty: no block files
 };
 
+struct AssignOptions {
+    int comNumber = 0; // 1 to 16; 0: no --assign, only the listing
+    QString device;    // as given
+};
+
 struct ParsedArguments {
     Command command = Command::General;
     bool help = false;  // --help: the usage of `command` on standard output
     QString error;      // not empty: bad usage, this message and the usage of `command`
     TransferOptions transfer;
+    AssignOptions assign;
 };
 
 // arguments without the program name. Relative paths are made absolute against

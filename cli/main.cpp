@@ -34,6 +34,15 @@ int main(int argc, char **argv)
     case Command::Transfer:
         return runTransferCommand(parsed.transfer, programFolder());
     case Command::Ports:
+        if (parsed.assign.comNumber > 0) {
+            const AssignResult result = assignPort(parsed.assign.comNumber, parsed.assign.device, programFolder());
+            if (!result.ok) {
+                (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: %1\n").arg(result.text).toUtf8());
+                return exit_code::Failed;
+            }
+            (void)writeAll(STDOUT_FILENO, result.text.toUtf8());
+            return exit_code::Ok;
+        }
         if (const auto reason = writeAll(STDOUT_FILENO, portsReport(programFolder()))) {
             (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: %1\n").arg(*reason).toUtf8());
             return exit_code::Failed;

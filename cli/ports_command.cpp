@@ -45,7 +45,10 @@ QByteArray portsReport(const QString &programFolder)
             details << QStringLiteral("%1:%2")
                            .arg(*info.vendorId, 4, 16, QLatin1Char('0'))
                            .arg(*info.productId, 4, 16, QLatin1Char('0'));
-        const QString com = info.comNumber > 0 ? QStringLiteral("COM%1").arg(info.comNumber) : QStringLiteral("-");
+        QStringList numbers;
+        for (int n : info.comNumbers)
+            numbers << QStringLiteral("COM%1").arg(n);
+        const QString com = numbers.isEmpty() ? QStringLiteral("-") : numbers.join(QLatin1Char(','));
         const QString line = QStringLiteral("  %1 %2 %3")
                                  .arg(info.systemLocation, -24)
                                  .arg(com, -6)
@@ -53,6 +56,14 @@ QByteArray portsReport(const QString &programFolder)
         text += line.left(line.size() - trailingBlanks(line)) + QLatin1Char('\n');
     }
     return text.toUtf8();
+}
+
+AssignResult assignPort(int comNumber, const QString &device, const QString &programFolder)
+{
+    ComAssignment made;
+    if (const auto reason = assignComNumber(comNumber, device, programFolder, &made))
+        return {false, *reason};
+    return {true, QStringLiteral("COM%1 führt jetzt auf %2 (Verweis %3).\n").arg(comNumber).arg(made.target, made.link)};
 }
 
 } // namespace kalvento::cli

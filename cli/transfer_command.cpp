@@ -30,7 +30,7 @@ void sayError(const QString &message)
 // of "Port.txt". The window asks for another file when it cannot; we report.
 std::optional<QString> portFromPortFile(const QString &programFolder)
 {
-    const QString path = portFilePath(programFolder);
+    const QString path = portFileToRead(programFolder);
     QByteArray bytes;
     if (const auto reason = readWholeFile(path, bytes)) {
         sayError(QStringLiteral("Die Portdatei „%1“ kann nicht gelesen werden: %2. "

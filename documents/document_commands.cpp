@@ -2,6 +2,7 @@
 #include "app/file_dialog.h"
 #include "app/message_box.h"
 #include "core/file_write.h"
+#include "core/program_folder.h"
 #include "core/uchtest.h"
 #include "documents/data_list_model.h"
 #include "documents/list_printout.h"
@@ -18,7 +19,7 @@ namespace {
 
 QString mesFolder(const DocumentHost &host)
 {
-    return host.hostProgramFolder() + QStringLiteral("/mes");
+    return documentsFolder(host.hostProgramFolder());
 }
 
 void showFailure(DocumentHost &host, const QString &text)

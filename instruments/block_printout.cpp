@@ -4,6 +4,7 @@
 // the instrument-started mode (ORBA-SCAN) runs under XON/XOFF and begins at once.
 
 #include "core/file_write.h"
+#include "core/program_folder.h"
 #include "instruments/block_split.h"
 #include "instruments/menu_transfers.h"
 #include "instruments/session.h"
@@ -42,7 +43,7 @@ StartMark waitForStartMark(Session &s)
 TransferResult SaveBlockFiles(Session &s)
 {
     const std::optional<QString> chosen =
-        s.view.chooseBlockFilePath(QStringLiteral("Messdatenfile (*.mes)"), s.programFolder + QStringLiteral("/mes"));
+        s.view.chooseBlockFilePath(QStringLiteral("Messdatenfile (*.mes)"), documentsFolder(s.programFolder));
     if (!chosen || chosen->isEmpty())
         return TransferResult::Completed;
     for (int i = 1; i <= s.shared.BlockCount; ++i) {

@@ -13,6 +13,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -68,6 +74,9 @@ void Interface1::fillPortDialogTexts()
         QStringLiteral("No serial port found."));
     set(PortDialogText::DeviceNoComNumber, QStringLiteral("ohne COM-Nummer"), QStringLiteral("no COM number"));
     set(PortDialogText::DeviceMaker, QStringLiteral("Hersteller"), QStringLiteral("maker"));
+    set(PortDialogText::DeviceAssignCaption, QStringLiteral("Gewähltem Gerät die Nummer geben:"),
+        QStringLiteral("Give the chosen device the number:"));
+    set(PortDialogText::DeviceAssignButton, QStringLiteral("Zuweisen"), QStringLiteral("Assign"));
 }
 
 qint16 langIndexFromText(const QString &clipboardText)
@@ -78,27 +87,163 @@ qint16 langIndexFromText(const QString &clipboardText)
     return value > 1 ? 1 : static_cast<qint16>(value);
 }
 
+QString serialDeviceLine(const SerialDeviceInfo &device, const Interface1 &interface1)
+{
+    QStringList parts{device.systemLocation};
+    if (!device.description.isEmpty())
+        parts << device.description;
+    if (!device.manufacturer.isEmpty())
+        parts << interface1.text(PortDialogText::DeviceMaker) + QLatin1Char(' ') + device.manufacturer;
+    if (device.vendorId && device.productId)
+        parts << QStringLiteral("USB %1:%2")
+                     .arg(*device.vendorId, 4, 16, QLatin1Char('0'))
+                     .arg(*device.productId, 4, 16, QLatin1Char('0'));
+    QList<int> numbers = device.comNumbers;
+    if (numbers.isEmpty() && device.comNumber > 0)
+        numbers << device.comNumber;
+    QStringList com;
+    for (int n : std::as_const(numbers))
+        com << QStringLiteral("COM%1").arg(n);
+    const QString reached = com.isEmpty() ? interface1.text(PortDialogText::DeviceNoComNumber)
+                                          : com.join(QStringLiteral(", "));
+    return reached + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
+
 QString serialDeviceListText(const QList<SerialDeviceInfo> &devices, const Interface1 &interface1)
 {
     QStringList lines{interface1.text(PortDialogText::DeviceListHeading), QString()};
     if (devices.isEmpty())
         lines << interface1.text(PortDialogText::DeviceListEmpty);
-    for (const SerialDeviceInfo &device : devices) {
-        QStringList parts{device.systemLocation};
-        if (!device.description.isEmpty())
-            parts << device.description;
-        if (!device.manufacturer.isEmpty())
-            parts << interface1.text(PortDialogText::DeviceMaker) + QLatin1Char(' ') + device.manufacturer;
-        if (device.vendorId && device.productId)
-            parts << QStringLiteral("USB %1:%2")
-                         .arg(*device.vendorId, 4, 16, QLatin1Char('0'))
-                         .arg(*device.productId, 4, 16, QLatin1Char('0'));
-        const QString com = device.comNumber > 0 ? QStringLiteral("COM%1").arg(device.comNumber)
-                                             : interface1.text(PortDialogText::DeviceNoComNumber);
-        lines << com + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
-    }
+    for (const SerialDeviceInfo &device : devices)
+        lines << serialDeviceLine(device, interface1);
     return lines.join(QLatin1Char('\n'));
 }
+
+namespace {
+
+DeviceListDriver &deviceListDriver()
+{
+    static DeviceListDriver driver;
+    return driver;
+}
+
+// The device list of "?": each device with the COM numbers reaching it now, and
+// the number the user gives the chosen one.
+class DeviceListWindow : public QDialog {
+public:
+    DeviceListWindow(QWidget *parent, const Interface1 &interface1, QString programFolder,
+                     std::function<void(int)> assigned)
+        : QDialog(parent), m_interface1(interface1), m_programFolder(std::move(programFolder)),
+          m_assigned(std::move(assigned))
+    {
+        setObjectName(QStringLiteral("DeviceList"));
+        setWindowTitle(portDialogTitle());
+        auto *heading = new QLabel(interface1.text(PortDialogText::DeviceListHeading), this);
+        heading->setObjectName(QStringLiteral("DeviceListHeading"));
+        m_list = new QListWidget(this);
+        m_list->setObjectName(QStringLiteral("Devices"));
+        m_list->setMinimumSize(560, 150);
+        auto *caption = new QLabel(interface1.text(PortDialogText::DeviceAssignCaption), this);
+        m_number = new QComboBox(this);
+        m_number->setObjectName(QStringLiteral("ComNumber"));
+        for (int n = firstAssignableComNumber; n <= lastAssignableComNumber; ++n)
+            m_number->addItem(QStringLiteral("COM%1").arg(n), n);
+        caption->setBuddy(m_number);
+        m_assign = new QPushButton(interface1.text(PortDialogText::DeviceAssignButton), this);
+        m_assign->setObjectName(QStringLiteral("Assign"));
+        m_assign->setAutoDefault(false);
+        auto *ok = new QPushButton(QStringLiteral("O.K."), this);
+        ok->setObjectName(QStringLiteral("OK2"));
+        ok->setDefault(true);
+
+        auto *row = new QHBoxLayout;
+        row->addWidget(caption);
+        row->addWidget(m_number);
+        row->addWidget(m_assign);
+        row->addStretch(1);
+        row->addWidget(ok);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(heading);
+        layout->addWidget(m_list, 1);
+        layout->addLayout(row);
+
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(m_assign, &QPushButton::clicked, this, [this] { assign(); });
+        connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { chosen(row); });
+        fill(QString());
+    }
+
+private:
+    void fill(const QString &select)
+    {
+        m_devices = serialDevices(m_programFolder);
+        m_list->clear();
+        if (m_devices.isEmpty()) {
+            auto *none = new QListWidgetItem(m_interface1.text(PortDialogText::DeviceListEmpty), m_list);
+            none->setFlags(Qt::NoItemFlags);
+        }
+        int current = m_devices.isEmpty() ? -1 : 0;
+        for (qsizetype i = 0; i < m_devices.size(); ++i) {
+            m_list->addItem(serialDeviceLine(m_devices[i], m_interface1));
+            if (m_devices[i].systemLocation == select)
+                current = int(i);
+        }
+        m_assign->setEnabled(current >= 0);
+        m_number->setEnabled(current >= 0);
+        if (current >= 0)
+            m_list->setCurrentRow(current);
+    }
+
+    // The number offered: the device's own when it has one in range, else the
+    // lowest that reaches no device yet.
+    void chosen(int row)
+    {
+        if (row < 0 || row >= m_devices.size())
+            return;
+        for (int n : std::as_const(m_devices[row].comNumbers))
+            if (n >= firstAssignableComNumber && n <= lastAssignableComNumber) {
+                m_number->setCurrentIndex(n - firstAssignableComNumber);
+                return;
+            }
+        QSet<int> taken;
+        for (const SerialDeviceInfo &device : std::as_const(m_devices))
+            for (int n : device.comNumbers)
+                taken.insert(n);
+        for (int n = firstAssignableComNumber; n <= lastAssignableComNumber; ++n)
+            if (!taken.contains(n)) {
+                m_number->setCurrentIndex(n - firstAssignableComNumber);
+                return;
+            }
+    }
+
+    void assign()
+    {
+        const int row = m_list->currentRow();
+        if (row < 0 || row >= m_devices.size())
+            return;
+        const QString device = m_devices[row].systemLocation;
+        const int number = m_number->currentData().toInt();
+        if (const auto reason = assignComNumber(number, device, m_programFolder)) {
+            showMessage(this, portDialogTitle(), *reason);
+            return;
+        }
+        fill(device);
+        if (m_assigned)
+            m_assigned(number);
+    }
+
+    const Interface1 &m_interface1;
+    QString m_programFolder;
+    std::function<void(int)> m_assigned;
+    QList<SerialDeviceInfo> m_devices;
+    QListWidget *m_list = nullptr;
+    QComboBox *m_number = nullptr;
+    QPushButton *m_assign = nullptr;
+};
+
+} // namespace
+
+void setDeviceListDriver(DeviceListDriver driver) { deviceListDriver() = std::move(driver); }
 
 PortDialogController::PortDialogController(PortDialogHost &host, QWidget *mainWindow)
     : m_host(host), m_mainWindow(mainWindow) {}
@@ -177,7 +322,7 @@ void PortDialogController::GetPortFile()
 {
     const QString folder = m_host.hostProgramFolder();
     QDir::setCurrent(folder);
-    m_portFilePath = portFilePath(folder);
+    m_portFilePath = portFileToRead(folder);
 }
 
 void PortDialogController::Oeffne_ComPort()
@@ -266,9 +411,18 @@ void PortDialogController::showWrongPort(const QString &reason)
 
 void PortDialogController::showDevices()
 {
-    showMessage(m_dialog, portDialogTitle(),
-                serialDeviceListText(serialDevices(m_host.hostProgramFolder()), m_interface1),
-                QMessageBox::Information);
+    // A number just given is offered in the entry; O.K. still tests and keeps it.
+    DeviceListWindow window(m_dialog, m_interface1, m_host.hostProgramFolder(), [this](int number) {
+        if (m_dialog)
+            m_dialog->ui.PortText->setEditText(QString::fromLatin1(paddedNumber(number)));
+    });
+    if (const DeviceListDriver &driver = deviceListDriver()) {
+        window.show();
+        driver(window);
+        window.close();
+        return;
+    }
+    window.exec();
 }
 
 void PortDialogController::serviceEventsOnce()

@@ -43,6 +43,8 @@ enum class PortDialogText {
     DeviceListEmpty,
     DeviceNoComNumber,
     DeviceMaker,
+    DeviceAssignCaption,
+    DeviceAssignButton,
     Count
 };
 
@@ -70,8 +72,18 @@ struct Interface1 {
 // beyond the 16-bit range.
 qint16 langIndexFromText(const QString &clipboardText);
 
-// The wording of the device list in the language of interface1.
+// The wording of the device list in the language of interface1: the heading, an
+// empty line, then one line per device (serialDeviceLine).
 QString serialDeviceListText(const QList<SerialDeviceInfo> &devices, const Interface1 &interface1);
+// One device: "COM3: /dev/ttyUSB0, description, maker ..., USB vvvv:pppp".
+QString serialDeviceLine(const SerialDeviceInfo &device, const Interface1 &interface1);
+
+// The device list is a window of its own ("DeviceList"): the list "Devices", the
+// COM number "ComNumber" and the button "Assign" that gives the chosen device that
+// number, and "OK2" that closes it. Shown modal; tests install a driver that gets
+// the shown window instead of a person, and the window closes when it returns.
+using DeviceListDriver = std::function<void(QDialog &)>;
+void setDeviceListDriver(DeviceListDriver driver);
 
 class PortDialogController {
 public:

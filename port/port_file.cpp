@@ -1,7 +1,9 @@
 #include "port/port_file.h"
 #include "core/number_text.h"
+#include "core/program_folder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <cmath>
 
@@ -28,9 +30,25 @@ QList<QByteArray> textLines(const QByteArray &bytes)
 }
 } // namespace
 
-QString portFilePath(const QString &programFolder)
+QString portFilePath(const QString &folder)
 {
-    return QDir(programFolder).filePath(QStringLiteral("Port.txt"));
+    return QDir(folder).filePath(QStringLiteral("Port.txt"));
+}
+
+QString portFileToRead(const QString &programFolder)
+{
+    const QStringList folders = settingsFolders(programFolder);
+    for (const QString &folder : folders) {
+        const QString path = portFilePath(folder);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return portFilePath(folders.constFirst());
+}
+
+QString portFileToWrite(const QString &programFolder)
+{
+    return portFilePath(settingsFolderToWrite(programFolder));
 }
 
 std::optional<QByteArray> firstLine(const QByteArray &fileBytes)

@@ -1,5 +1,5 @@
 #pragma once
-// "Port.txt" in the program's folder: one line, the port number with one leading
+// "Port.txt": one line, the port number with one leading
 // blank, then CR LF. The main window reads its first line as a number; the port
 // dialog takes its last non-empty line as it stands.
 
@@ -9,7 +9,16 @@
 
 namespace kalvento {
 
-QString portFilePath(const QString &programFolder);
+// "Port.txt" in folder.
+QString portFilePath(const QString &folder);
+
+// The port file that counts: the first "Port.txt" present in settingsFolders()
+// (the user's own before the program folder's for an installed program); the
+// first of them when none is present.
+QString portFileToRead(const QString &programFolder);
+
+// Where the port choice is saved: "Port.txt" in settingsFolderToWrite().
+QString portFileToWrite(const QString &programFolder);
 
 // The first line of the file's bytes (ended by CR LF, CR, LF or the end of the
 // file); nothing when the file holds no line at all (empty file).
