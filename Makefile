@@ -1,10 +1,11 @@
 # make demo   set up, build, start KALVENTO with a simulated instrument on COM 1
 # make run    set up, build, start KALVENTO on the real port
 # make test   set up, build, run the whole suite
+# make package  set up, build, the Debian package kalvento_<version>_<arch>.deb in build/
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build demo run test bench clean
+.PHONY: all deps build demo run test bench package clean
 
 all: build
 
@@ -25,6 +26,9 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	@scripts/bench $(BUILD)

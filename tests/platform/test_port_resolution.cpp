@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +115,111 @@ private slots:
             QVERIFY(device.comNumber > last);
             last = device.comNumber;
         }
+    }
+
+    // Giving a device a COM number in a program folder the user may write to. Each
+    // row: the links before (number -> "pty", "other", "missing" or "file" for a
+    // plain file), whether the pty has a by-id name, the number given, the device
+    // named ("pty", "link" for ports/COM1, "ttyfile" for a plain file), then the
+    // links after (number -> where each points: "byid", "pty", "other", "missing",
+    // "file") or the start of the refusal.
+    void assignComNumber_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<bool>("byId");
+        QTest::addColumn<int>("comNumber");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("refusal");
+
+        QTest::newRow("first link, by-id name") << QStringList{} << true << 5 << "pty" << QStringList{"5=byid"} << "";
+        QTest::newRow("no by-id name: the device") << QStringList{} << false << 5 << "pty" << QStringList{"5=pty"} << "";
+        QTest::newRow("replaces the number's link")
+            << QStringList{"5=other"} << false << 5 << "pty" << QStringList{"5=pty"} << "";
+        QTest::newRow("replaces a dangling link")
+            << QStringList{"5=missing"} << false << 5 << "pty" << QStringList{"5=pty"} << "";
+        QTest::newRow("the device's other links go, others stay")
+            << QStringList{"1=pty", "3=pty", "4=other"} << true << 16 << "pty" << QStringList{"4=other", "16=byid"} << "";
+        QTest::newRow("named through a link")
+            << QStringList{"1=pty"} << false << 2 << "link" << QStringList{"2=pty"} << "";
+        QTest::newRow("same number again") << QStringList{"5=pty"} << false << 5 << "pty" << QStringList{"5=pty"} << "";
+        QTest::newRow("0 refused") << QStringList{"5=other"} << false << 0 << "pty" << QStringList{"5=other"}
+                                   << "Die COM-Nummer muss zwischen 1 und 16";
+        QTest::newRow("17 refused") << QStringList{} << false << 17 << "pty" << QStringList{}
+                                    << "Die COM-Nummer muss zwischen 1 und 16";
+        QTest::newRow("plain file is no device") << QStringList{} << false << 5 << "ttyfile" << QStringList{}
+                                                 << "„";
+        QTest::newRow("missing device") << QStringList{} << false << 5 << "/dev/ttyACM99" << QStringList{}
+                                        << "„/dev/ttyACM99“ ist keine vorhandene Schnittstelle.";
+        QTest::newRow("a file named COM5 is kept") << QStringList{"5=file"} << false << 5 << "pty"
+                                                   << QStringList{"5=file"} << "„";
+    }
+    void assignComNumber()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(bool, byId);
+        QFETCH(int, comNumber);
+        QFETCH(QString, device);
+        QFETCH(QStringList, after);
+        QFETCH(QString, refusal);
+
+        test::PtyPair pty, other;
+        QVERIFY2(pty.isValid() && other.isValid(), qPrintable(pty.errorString()));
+        QTemporaryDir folder, byIdFolder;
+        QVERIFY(folder.isValid() && byIdFolder.isValid());
+        const QString byIdName = byIdFolder.filePath(QStringLiteral("usb-TEMBO_Gauge_0042-if00"));
+        if (byId)
+            QVERIFY(QFile::link(pty.slavePath(), byIdName));
+        QVERIFY(QFile::link(other.slavePath(), byIdFolder.filePath(QStringLiteral("usb-Other_0001-if00"))));
+        const QString plainFile = folder.filePath(QStringLiteral("ttyfile"));
+        QVERIFY(QFile(plainFile).open(QIODevice::WriteOnly));
+
+        const QMap<QString, QString> targets{{"pty", pty.slavePath()},
+                                             {"other", other.slavePath()},
+                                             {"missing", folder.filePath(QStringLiteral("gone"))},
+                                             {"byid", byIdName}};
+        for (const QString &link : std::as_const(before)) {
+            const int n = link.section(u'=', 0, 0).toInt();
+            const QString what = link.section(u'=', 1);
+            if (what == u"file") {
+                QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("ports")));
+                QFile file(folder.filePath(QStringLiteral("ports/COM%1").arg(n)));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            } else {
+                QVERIFY(makeLink(folder.path(), n, targets.value(what)));
+            }
+        }
+        if (device == u"pty")
+            device = pty.slavePath();
+        else if (device == u"link")
+            device = folder.filePath(QStringLiteral("ports/COM1"));
+        else if (device == u"ttyfile")
+            device = plainFile;
+
+        ComAssignment made;
+        const auto reason = kalvento::assignComNumber(comNumber, device, folder.path(), &made, byIdFolder.path());
+        if (refusal.isEmpty()) {
+            QVERIFY2(!reason, qPrintable(reason.value_or(QString())));
+            QCOMPARE(made.link, folder.filePath(QStringLiteral("ports/COM%1").arg(comNumber)));
+            QCOMPARE(made.target, byId ? byIdName : pty.slavePath());
+            QCOMPARE(comNumberOf(pty.slavePath(), folder.path()), comNumber);
+        } else {
+            QVERIFY(reason);
+            QVERIFY2(reason->startsWith(refusal), qPrintable(*reason));
+        }
+
+        QStringList links;
+        const QDir ports(folder.filePath(QStringLiteral("ports")));
+        const auto entries = ports.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            const QString where = entry.isSymLink() ? targets.key(entry.symLinkTarget(), entry.symLinkTarget())
+                                                    : QStringLiteral("file");
+            links << entry.fileName().mid(3) + u'=' + where;
+        }
+        std::sort(links.begin(), links.end(), [](const QString &a, const QString &b) {
+            return a.section(u'=', 0, 0).toInt() < b.section(u'=', 0, 0).toInt();
+        });
+        QCOMPARE(links, after);
     }
 
     void systemDevicesGetTheirNumber()

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -112,6 +113,7 @@ class TestPortDialog : public QObject {
     std::unique_ptr<QWidget> m_main;
     std::unique_ptr<PortDialogController> m_controller;
     QList<ShownMessage> m_messages;
+    std::function<void(QDialog &)> m_onDeviceList; // what the user does in the device list
 
     QString folder() const { return m_dir->path(); }
     QString portFile() const { return portFilePath(folder()); }
@@ -171,12 +173,24 @@ private slots:
         m_controller = std::make_unique<PortDialogController>(*m_host, m_main.get());
         m_messages.clear();
         setMessageSink([this](const ShownMessage &m) { m_messages << m; });
+        // The device list joins the messages as its heading, an empty line and its rows.
+        setDeviceListDriver([this](QDialog &list) {
+            QStringList text{list.findChild<QLabel *>("DeviceListHeading")->text(), QString()};
+            auto *devices = list.findChild<QListWidget *>("Devices");
+            for (int i = 0; i < devices->count(); ++i)
+                text << devices->item(i)->text();
+            m_messages << ShownMessage{list.windowTitle(), text.join(u'\n'), QMessageBox::Information};
+            if (m_onDeviceList)
+                m_onDeviceList(list);
+        });
+        m_onDeviceList = nullptr;
         setClipboard(QStringLiteral("<none>"));
     }
 
     void cleanup()
     {
         setMessageSink({});
+        setDeviceListDriver({});
         m_controller.reset();
         m_main.reset();
         m_host.reset();
@@ -556,6 +570,45 @@ private slots:
         QCOMPARE(fileBytes(portFile()), QByteArray(" 7\r\n"));
     }
 
+    // Giving a listed device a number: the link in the program folder, the list and
+    // the entry show it at once, and O.K. keeps it as any other number.
+    void deviceListAssigns()
+    {
+        const QString device = QFileInfo(m_ptys[12]->slavePath()).canonicalFilePath();
+        QStringList after;
+        m_onDeviceList = [&](QDialog &list) {
+            auto *devices = list.findChild<QListWidget *>("Devices");
+            auto *number = list.findChild<QComboBox *>("ComNumber");
+            auto *assign = list.findChild<QPushButton *>("Assign");
+            for (int i = 0; i < devices->count(); ++i)
+                if (devices->item(i)->text().startsWith(QStringLiteral("COM12: ") + device))
+                    devices->setCurrentRow(i);
+            QCOMPARE(number->currentText(), QStringLiteral("COM12")); // its own number offered
+            number->setCurrentText(QStringLiteral("COM9"));
+            QTest::mouseClick(assign, Qt::LeftButton);
+            for (int i = 0; i < devices->count(); ++i)
+                after << devices->item(i)->text();
+            // a plain file named COM3 is no link of ours: refused, nothing changes
+            QFile::remove(folder() + "/ports/COM3");
+            QVERIFY(writeWholeFile(folder() + "/ports/COM3", "x").has_value() == false);
+            number->setCurrentText(QStringLiteral("COM3"));
+            QTest::mouseClick(assign, Qt::LeftButton);
+        };
+        m_controller->show();
+        QTest::mouseClick(m_controller->dialog()->findChild<QPushButton *>("Frage"), Qt::LeftButton);
+
+        QVERIFY2(after.contains(QStringLiteral("COM9: %1, Pseudo-Terminal").arg(device)), qPrintable(after.join(u'\n')));
+        QCOMPARE(QFileInfo(folder() + "/ports/COM9").symLinkTarget(), m_ptys[12]->slavePath());
+        QVERIFY(!QFileInfo(folder() + "/ports/COM12").isSymLink());
+        QCOMPARE(messageFirstLines().mid(2), QStringList{"„" + folder() + "/ports/COM3“ ist kein Verweis und bleibt, wie es ist."});
+        QCOMPARE(portText()->currentText(), QStringLiteral(" 9"));
+        QCOMPARE(fileBytes(portFile()), oldFile); // only O.K. keeps the number
+
+        QTest::mouseClick(m_controller->dialog()->findChild<QPushButton *>("OK1"), Qt::LeftButton);
+        QVERIFY(m_controller->portAccepted());
+        QCOMPARE(fileBytes(portFile()), QByteArray(" 9\r\n"));
+    }
+
     void deviceListWording_data()
     {
         QTest::addColumn<int>("langIndex");
@@ -580,6 +633,12 @@ private slots:
                                  << "Serial ports on this computer:\n\n"
                                     "COM3: /dev/ttyUSB0, USB-Serial Controller, maker Prolific, USB 067b:2303\n"
                                     "no COM number: /dev/ttyS0";
+        SerialDeviceInfo twice = bare;
+        twice.systemLocation = QStringLiteral("/dev/ttyS1");
+        twice.comNumber = 2;
+        twice.comNumbers = {2, 5}; // its own number and a link given in the list
+        QTest::newRow("two numbers") << 0 << QList<SerialDeviceInfo>{twice}
+                                     << "Serielle Schnittstellen an diesem Rechner:\n\nCOM2, COM5: /dev/ttyS1";
         QTest::newRow("none German") << 0 << QList<SerialDeviceInfo>{}
                                      << "Serielle Schnittstellen an diesem Rechner:\n\n"
                                         "Keine serielle Schnittstelle gefunden.";
