@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 
 namespace kalvento::cli {
 
@@ -149,7 +150,8 @@ ParsedArguments parsePorts(const QStringList &arguments)
     if (arguments.size() > 3)
         return usageError(Command::Ports, QStringLiteral("Überzähliges Argument „%1“.").arg(arguments.at(3)));
     const auto number = wholeNumber(arguments.at(1));
-    if (!number || *number < firstAssignableComNumber || *number > lastAssignableComNumber)
+    if (!number || *number != std::floor(*number) || *number < firstAssignableComNumber
+        || *number > lastAssignableComNumber)
         return usageError(Command::Ports, QStringLiteral("Ungültige COM-Nummer „%1“: erlaubt sind %2 bis %3.")
                                               .arg(arguments.at(1))
                                               .arg(firstAssignableComNumber)

@@ -19,6 +19,8 @@ private slots:
     void badCommandLines_data();
     void badCommandLines();
     void everyInstrumentIdIsAccepted();
+    void portAssignment_data();
+    void portAssignment();
     void relativePathsAreTakenFromTheCurrentFolder();
     void helpTextsNameEveryInstrumentAndExitStatus();
 };
@@ -106,6 +108,40 @@ void TestCliArguments::badCommandLines()
     QVERIFY2(parsed.error.contains(messageHolds), qPrintable(parsed.error));
     QCOMPARE(parsed.command, usageOf);
     QVERIFY(!parsed.help);
+}
+
+// ports --assign N DEVICE: the number and the device, or the start of the complaint.
+void TestCliArguments::portAssignment_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("comNumber");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("error");
+
+    const QStringList a{"ports", "--assign"};
+    QTest::newRow("COM 5") << a + QStringList{"5", "/dev/ttyACM0"} << 5 << "/dev/ttyACM0" << "";
+    QTest::newRow("16, blanks allowed") << a + QStringList{" 16", "/dev/ttyACM0"} << 16 << "/dev/ttyACM0" << "";
+    QTest::newRow("1") << a + QStringList{"1", "x"} << 1 << "x" << "";
+    QTest::newRow("0") << a + QStringList{"0", "/dev/ttyACM0"} << 0 << "" << "Ungültige COM-Nummer „0“";
+    QTest::newRow("17") << a + QStringList{"17", "/dev/ttyACM0"} << 0 << "" << "Ungültige COM-Nummer „17“";
+    QTest::newRow("COM5") << a + QStringList{"COM5", "/dev/ttyACM0"} << 0 << "" << "Ungültige COM-Nummer „COM5“";
+    QTest::newRow("5.5") << a + QStringList{"5.5", "/dev/ttyACM0"} << 0 << "" << "Ungültige COM-Nummer „5.5“";
+    QTest::newRow("no device") << a + QStringList{"5"} << 0 << "" << "Zu --assign gehören";
+    QTest::newRow("empty device") << a + QStringList{"5", ""} << 0 << "" << "Das Gerät zu --assign ist leer";
+    QTest::newRow("one too many") << a + QStringList{"5", "/dev/ttyACM0", "x"} << 0 << "" << "Überzähliges Argument „x“";
+}
+
+void TestCliArguments::portAssignment()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, comNumber);
+    QFETCH(QString, device);
+    QFETCH(QString, error);
+    const ParsedArguments parsed = parseArguments(arguments);
+    QCOMPARE(parsed.command, Command::Ports);
+    QVERIFY2(error.isEmpty() ? parsed.error.isEmpty() : parsed.error.startsWith(error), qPrintable(parsed.error));
+    QCOMPARE(parsed.assign.comNumber, comNumber);
+    QCOMPARE(parsed.assign.device, device);
 }
 
 void TestCliArguments::everyInstrumentIdIsAccepted()

@@ -42,6 +42,7 @@ private slots:
     void portChoice_data();
     void portChoice();
     void portsListing();
+    void assignGivesADeviceANumber();
 };
 
 void TestCliPorts::portChoice_data()
@@ -128,6 +129,37 @@ void TestCliPorts::portsListing()
     for (qsizetype i = devicesAt + 1; i < lines.size(); ++i)
         listed = listed || lines.at(i).simplified().startsWith(canonicalSlave + QStringLiteral(" COM2"));
     QVERIFY2(listed, cli.standardOutput().constData());
+}
+
+void TestCliPorts::assignGivesADeviceANumber()
+{
+    ProgramFolder folder;
+    QVERIFY(!folder.program.isEmpty());
+    SimProcess sim;
+    QVERIFY2(sim.start({"tembo-st", "--from", fixturePath("readings.txt"), "--end", "--pause", "300"}),
+             qPrintable(sim.errorString()));
+
+    CliProcess assign;
+    QVERIFY2(assign.start({"ports", "--assign", "7", sim.slavePath()}, {}, folder.program),
+             qPrintable(assign.errorString()));
+    QVERIFY(assign.finish());
+    QVERIFY2(assign.exitCode() == 0, assign.standardError().constData());
+    QCOMPARE(QFileInfo(folder.ports("COM7")).symLinkTarget(), sim.slavePath());
+
+    // the number given is the one a transfer then reaches
+    CliProcess cli;
+    QVERIFY2(cli.start({"transfer", "tembo-st", "--port", "7"}, {}, folder.program), qPrintable(cli.errorString()));
+    QVERIFY(cli.finish());
+    QVERIFY2(cli.exitCode() == 0, cli.standardError().constData());
+    QCOMPARE(cli.standardOutput(), fixture("readings.mes"));
+
+    CliProcess refused;
+    QVERIFY2(refused.start({"ports", "--assign", "8", folder.dir.filePath("no-such-device")}, {}, folder.program),
+             qPrintable(refused.errorString()));
+    QVERIFY(refused.finish());
+    QCOMPARE(refused.exitCode(), 1);
+    QVERIFY2(refused.standardError().contains("ist keine vorhandene Schnittstelle"), refused.standardError().constData());
+    QVERIFY(!QFileInfo(folder.ports("COM8")).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestCliPorts)
