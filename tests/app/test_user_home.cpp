@@ -1,7 +1,7 @@
 // An installed program: the program folder belongs to someone else and the user may
-// not create files in it. The test runs as a user without root rights (root drops
-// to nobody first, for whom no folder is write-protected), on a read-only program
-// folder in a temporary directory and with a home of its own.
+// not create files in it. Each test runs as a user without root rights (as root,
+// again as nobody: root may write anywhere), on a read-only program folder in a
+// temporary directory and with a home of its own.
 
 #include "window_fixture.h"
 
@@ -10,6 +10,7 @@
 #include "port/port_dialog.h"
 #include "port/port_file.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/unprivileged.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -21,9 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace kalvento;
 using namespace kalvento::test;
@@ -76,11 +75,6 @@ class TestUserHome : public QObject {
 private slots:
     void initTestCase()
     {
-        if (::geteuid() == 0) {
-            QVERIFY(::setgroups(0, nullptr) == 0);
-            QVERIFY(::setgid(65534) == 0);
-            QVERIFY(::setuid(65534) == 0);
-        }
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
     }
@@ -119,11 +113,11 @@ private slots:
                                              << "P/mes";
         QTest::newRow("portable, a user file is no matter")
             << true << QStringList{"user"} << "P/Port.txt" << "P/Port.txt" << "P/mes";
-        QTest::newRow("read-only: the user's file first")
+        QTest::newRow("read-only, the user's file first")
             << false << QStringList{"user", "program"} << "U/Port.txt" << "U/Port.txt" << "D";
-        QTest::newRow("read-only: the administrator's default")
+        QTest::newRow("read-only, the administrator's default")
             << false << QStringList{"program"} << "P/Port.txt" << "U/Port.txt" << "D";
-        QTest::newRow("read-only: none yet") << false << QStringList{} << "U/Port.txt" << "U/Port.txt" << "D";
+        QTest::newRow("read-only, none yet") << false << QStringList{} << "U/Port.txt" << "U/Port.txt" << "D";
         QTest::newRow("read-only with mes") << false << QStringList{"mes"} << "U/Port.txt" << "U/Port.txt"
                                             << "P/mes";
     }
@@ -134,6 +128,7 @@ private slots:
         QFETCH(QString, read);
         QFETCH(QString, written);
         QFETCH(QString, documents);
+        KALVENTO_AS_UNPRIVILEGED_USER();
 
         if (present.contains("user"))
             QVERIFY(writeFile(userData("Port.txt"), " 5\r\n"));
@@ -158,6 +153,7 @@ private slots:
     // and the next start shows COM 5; documents go to ~/Documents/KALVENTO.
     void installedWindowKeepsTheUsersChoice()
     {
+        KALVENTO_AS_UNPRIVILEGED_USER();
         PtyPair gauge, other;
         QVERIFY2(gauge.isValid() && other.isValid(), qPrintable(gauge.errorString()));
         makeProgramFolder(true, " 3\r\n", false);
