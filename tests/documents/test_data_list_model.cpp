@@ -11,34 +11,79 @@ class TestDataListModel : public QObject {
     Q_OBJECT
 
 private slots:
+    // "shown" is the entry's text (what the clipboard takes), "drawn" what its row draws.
     void displayText_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("drawn");
 
-        QTest::newRow("ASCII") << QByteArray("12.5 um") << QStringLiteral("12.5 um");
-        QTest::newRow("control bytes stay") << QByteArray("a\tb\nc", 5) << QStringLiteral("a\tb\nc");
-        QTest::newRow("NUL inside") << QByteArray("a\0b", 3) << QStringView(u"a\u0000b", 3).toString();
+        QTest::newRow("ASCII") << QByteArray("12.5 um") << QStringLiteral("12.5 um") << QStringLiteral("12.5 um");
+        QTest::newRow("tab, LF inside") << QByteArray("a\tb\nc", 5) << QStringLiteral("a\tb\nc")
+                                        << QStringLiteral(u"a\u2409b\u240ac");
+        QTest::newRow("LF first (FN transfer, CR LF gauge)")
+            << QByteArray("\n 12.5") << QStringLiteral("\n 12.5") << QStringLiteral(u"\u240a 12.5");
+        QTest::newRow("CR LF inside") << QByteArray("A\r\nB") << QStringLiteral("A\r\nB")
+                                      << QStringLiteral(u"A\u240d\u240aB");
+        QTest::newRow("NUL inside") << QByteArray("a\0b", 3) << QStringView(u"a\u0000b", 3).toString()
+                                    << QStringLiteral(u"a\u2400b");
+        QTest::newRow("ESC, unit separator, DEL") << QByteArray("\x1b\x1f\x7f") << QStringLiteral(u"\u001b\u001f\u007f")
+                                                  << QStringLiteral(u"\u241b\u241f\u2421");
         QTest::newRow("Euro, dagger, trade mark, Y diaeresis")
-            << QByteArray("\x80\x86\x99\x9f") << QStringLiteral(u"\u20ac\u2020\u2122\u0178");
+            << QByteArray("\x80\x86\x99\x9f") << QStringLiteral(u"\u20ac\u2020\u2122\u0178")
+            << QStringLiteral(u"\u20ac\u2020\u2122\u0178");
         QTest::newRow("undefined in Windows-1252: Latin-1")
-            << QByteArray("\x81\x8d\x8f\x90\x9d") << QStringLiteral(u"\u0081\u008d\u008f\u0090\u009d");
+            << QByteArray("\x81\x8d\x8f\x90\x9d") << QStringLiteral(u"\u0081\u008d\u008f\u0090\u009d")
+            << QStringLiteral(u"\u0081\u008d\u008f\u0090\u009d");
         QTest::newRow("micro, umlauts, sharp s, y diaeresis")
-            << QByteArray("\xb5\xe4\xd6\xdf\xff") << QStringLiteral(u"\u00b5\u00e4\u00d6\u00df\u00ff");
-        QTest::newRow("no-break space") << QByteArray("\xa0") << QStringLiteral(u"\u00a0");
+            << QByteArray("\xb5\xe4\xd6\xdf\xff") << QStringLiteral(u"\u00b5\u00e4\u00d6\u00df\u00ff")
+            << QStringLiteral(u"\u00b5\u00e4\u00d6\u00df\u00ff");
+        QTest::newRow("no-break space") << QByteArray("\xa0") << QStringLiteral(u"\u00a0") << QStringLiteral(u"\u00a0");
+
+        // Long entries: drawn whole up to the limit, beyond it cut with "…".
+        const qsizetype limit = DataListModel::kDrawnLength;
+        const QByteArray atLimit(limit, 'x');
+        QTest::newRow("exactly at the limit") << atLimit << QString(limit, u'x') << QString(limit, u'x');
+        QByteArray over = atLimit + "\ryz";
+        QTest::newRow("one past the limit: the CR is cut away")
+            << over << QString(limit, u'x') + QStringLiteral("\ryz") << QString(limit, u'x') + QStringLiteral(u"\u2026");
+        QByteArray lastDrawn(limit - 1, 'x');
+        lastDrawn += "\n\xe4";
+        QTest::newRow("a control character the last one drawn")
+            << lastDrawn << QString(limit - 1, u'x') + QStringLiteral(u"\n\u00e4")
+            << QString(limit - 1, u'x') + QStringLiteral(u"\u240a\u2026");
     }
 
     void displayText()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
+        QFETCH(QString, drawn);
         QCOMPARE(DataListModel::displayText(bytes), shown);
+        QCOMPARE(DataListModel::drawnText(bytes), drawn);
 
         DataListModel model;
         model.append(bytes);
-        QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), shown);
-        QCOMPARE(model.data(model.index(0), Qt::ToolTipRole).toString(), shown);
+        QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), drawn);
+        QCOMPARE(model.data(model.index(0), Qt::ToolTipRole).toString(), drawn);
         QCOMPARE(model.lines().constFirst(), bytes); // the entry keeps its bytes
+    }
+
+    // No drawn character breaks a line or vanishes: every byte below 0x20 and DEL
+    // has a picture of its own, and the rest draw as the entry's characters.
+    void everyControlByteHasAPicture()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += char(b);
+        const QString drawn = DataListModel::drawnText(all);
+        QCOMPARE(drawn.size(), 256);
+        QCOMPARE(QSet<QChar>(drawn.begin(), drawn.end()).size(), 256);
+        const QString shown = DataListModel::displayText(all);
+        for (int b = 0; b < 256; ++b) {
+            const char16_t picture = b == 0x7f ? 0x2421 : char16_t(0x2400 + b);
+            QCOMPARE(drawn[b], (b < 0x20 || b == 0x7f) ? QChar(picture) : shown[b]);
+        }
     }
 
     void everyByteHasItsOwnCharacter()

@@ -237,6 +237,11 @@ private slots:
         QTest::newRow("bytes 128-255 as shown")
             << Entries{"12,5\xb5m", "\x80\x81\x9f", " x "} << QStringLiteral(u"12,5\u00b5m\r\n\u20ac\u0081\u0178\r\n x \r\n\r\n");
         QTest::newRow("lone LF inside") << Entries{"a\nb"} << QStringLiteral("a\nb\r\n\r\n");
+        // The list draws these as control pictures and cut; the clipboard takes the entries.
+        QTest::newRow("control characters as they came") << Entries{"\n12\x7f\x1b"}
+                                                         << QStringLiteral("\n12\x7f\x1b\r\n\r\n");
+        QTest::newRow("an entry longer than its row draws")
+            << Entries{QByteArray(100000, 'x') + "\r!"} << QString(100000, u'x') + QStringLiteral("\r!\r\n\r\n");
     }
 
     void copy()
