@@ -17,10 +17,10 @@ using namespace kalvento;
 using namespace kalvento::test;
 
 namespace {
-// The design's twips at 15 twips per pixel.
+// The design's twips at 12 twips per pixel.
 QRect fromTwips(int left, int top, int width, int height)
 {
-    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0), qRound(height / 15.0));
+    return QRect(qRound(left / 12.0), qRound(top / 12.0), qRound(width / 12.0), qRound(height / 12.0));
 }
 
 // One row per item of the menu bar, depth first: dashes for the depth, the name,
@@ -78,7 +78,7 @@ private slots:
 
     void clientAreaHasTheDesignSize()
     {
-        QCOMPARE(window->centralWidget()->size(), QSize(822, 547)); // 12324 x 8208 twips
+        QCOMPARE(window->centralWidget()->size(), QSize(1027, 684)); // 12324 x 8208 twips
         QVERIFY(window->menuBar()->isVisible());
         QVERIFY(!window->windowIcon().isNull());
         QVERIFY(window->windowIcon().availableSizes().contains(QSize(32, 32)));
@@ -235,6 +235,11 @@ private slots:
         auto *label = window->findChild<QLabel *>(name);
         QVERIFY(label);
         QCOMPARE(label->pixmap().size(), size);
+        // Shown whole and unscaled: a stretched picture fills its box exactly, the
+        // others fit into theirs.
+        if (label->hasScaledContents())
+            QCOMPARE(label->size(), size);
+        QVERIFY(label->width() >= size.width() && label->height() >= size.height());
     }
 
     void progressBarStartsAtHundred()

@@ -168,7 +168,7 @@ private slots:
         m_host = std::make_unique<FakeHost>(folder());
         m_host->vars.ComPortNr = QStringLiteral("7");
         m_main = std::make_unique<QWidget>();
-        m_main->setGeometry(20, 20, 300, 200);
+        m_main->setGeometry(20, 20, 200, 200); // leaves room beside it on the offscreen 800 x 600 screen
         m_main->show();
         m_controller = std::make_unique<PortDialogController>(*m_host, m_main.get());
         m_messages.clear();
@@ -327,14 +327,14 @@ private slots:
     void layout_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry"); // twips / 15
-        QTest::newRow("Picture1") << "Picture1" << QRect(0, 0, 601, 100);
-        QTest::newRow("Picture2") << "Picture2" << QRect(351, 8, 66, 71);
-        QTest::newRow("Frame1") << "Frame1" << QRect(8, 104, 409, 57);
-        QTest::newRow("SelectCom1") << "SelectCom1" << QRect(9, 20, 195, 17);
-        QTest::newRow("PortText") << "PortText" << QRect(172, 16, 55, 18);
-        QTest::newRow("Frage") << "Frage" << QRect(234, 16, 40, 24);
-        QTest::newRow("OK1") << "OK1" << QRect(336, 16, 41, 33);
+        QTest::addColumn<QRect>("geometry"); // twips / 12
+        QTest::newRow("Picture1") << "Picture1" << QRect(0, 0, 751, 125);
+        QTest::newRow("Picture2") << "Picture2" << QRect(439, 10, 82, 89);
+        QTest::newRow("Frame1") << "Frame1" << QRect(10, 130, 511, 71);
+        QTest::newRow("SelectCom1") << "SelectCom1" << QRect(11, 25, 244, 22);
+        QTest::newRow("PortText") << "PortText" << QRect(215, 20, 69, 23);
+        QTest::newRow("Frage") << "Frage" << QRect(293, 20, 50, 30);
+        QTest::newRow("OK1") << "OK1" << QRect(420, 20, 51, 41);
     }
     void layout()
     {
@@ -342,12 +342,19 @@ private slots:
         QFETCH(QRect, geometry);
         m_controller->show();
         QDialog *dialog = m_controller->dialog();
-        QCOMPARE(dialog->size(), QSize(431, 218));
+        QCOMPARE(dialog->size(), QSize(539, 272));
         QWidget *control = dialog->findChild<QWidget *>(name);
         QVERIFY(control);
         QCOMPARE(control->geometry(), geometry);
-        if (auto *label = qobject_cast<QLabel *>(control); label && name.startsWith("Picture"))
+        if (auto *label = qobject_cast<QLabel *>(control); label && name.startsWith("Picture")) {
             QVERIFY2(!label->pixmap().isNull(), "the picture is compiled in");
+            // The logo is whole, the plug's photograph whole in its height (its box
+            // runs on beyond the dialog's edge): neither is scaled.
+            QVERIFY(!label->hasScaledContents());
+            QVERIFY(label->height() >= label->pixmap().height());
+            if (name == "Picture2")
+                QVERIFY(label->width() >= label->pixmap().width());
+        }
         if (auto *button = qobject_cast<QPushButton *>(control))
             QCOMPARE(button->text(), name == "OK1" ? QStringLiteral("O.K.") : QStringLiteral("?"));
     }
