@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <cstdio>
 #include <cstdlib>
@@ -99,9 +100,17 @@ MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl
     buttonFont.setPointSizeF(7.8);
     ui->Clipboard1->setFont(buttonFont);
 
+    // The contact block is text to read, not to edit or move: it takes no focus (no
+    // key scrolls it), the wheel does nothing, and it always shows its first line.
     ui->Text1->setPlainText(contactBlock());
     ui->Text1->document()->setDocumentMargin(1); // eight lines fit, as in a plain text box
+    ui->Text1->setFocusPolicy(Qt::NoFocus);
+    ui->Text1->viewport()->installEventFilter(this);
+    connect(ui->Text1->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { if (value != 0) ui->Text1->verticalScrollBar()->setValue(0); });
     ui->stat1->setModel(&m_list);
+    // A list filled anew (an open, a transfer) shows its first entry at the top.
+    connect(&m_list, &QAbstractItemModel::modelReset, this, [this] { showListFromStart(); });
     // "Daten Transfer" ends with a separator line; Qt would hide a trailing one.
     ui->mnuEinlese->setSeparatorsCollapsible(false);
     m_progressRedraw.setSingleShot(true);
@@ -309,6 +318,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (auto *item = qobject_cast<QAction *>(watched); item && m_menuItems.contains(item))
             return m_ending || !menuItemReachable(item);
     }
+    if (watched == ui->Text1->viewport() && event->type() == QEvent::Wheel)
+        return true;
     if (watched == ui->Picture3 && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && ui->Picture3->rect().contains(mouse->position().toPoint()))
@@ -360,10 +371,25 @@ void MainWindow::clearList() { m_list.clear(); }
 void MainWindow::appendLine(const QByteArray &line) { m_list.append(line); }
 QList<QByteArray> MainWindow::listLines() const { return m_list.lines(); }
 void MainWindow::clearListSelection() { ui->stat1->selectionModel()->clear(); }
+
+void MainWindow::showListFromStart()
+{
+    ui->stat1->selectionModel()->clear();
+    ui->stat1->scrollToTop();
+}
+
 void MainWindow::setClipboardButtonVisible(bool visible) { ui->Clipboard1->setVisible(visible); }
 void MainWindow::setFxuHintVisible(bool visible) { ui->FxuText1->setVisible(visible); }
 void MainWindow::setEscapeHintVisible(bool visible) { ui->WarnText1->setVisible(visible); }
-void MainWindow::setPrompt(const QString &text) { ui->WarnText2->setText(text); }
+void MainWindow::setPrompt(const QString &text)
+{
+    // Shown from its first character, as a box not being edited shows it; a prompt
+    // longer than the box is read whole in its tooltip.
+    ui->WarnText2->setText(text);
+    ui->WarnText2->setCursorPosition(0);
+    ui->WarnText2->setToolTip(text);
+}
+
 void MainWindow::setPromptVisible(bool visible) { ui->WarnText2->setVisible(visible); }
 void MainWindow::setProgressVisible(bool visible)
 {

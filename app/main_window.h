@@ -115,6 +115,7 @@ private:
     void shutDown();
     void throwIfEnding() const;
     void drawProgress();
+    void showListFromStart();
 
     std::unique_ptr<Ui::main> ui;
     QString m_programFolder;

@@ -8,11 +8,18 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QRawFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -397,6 +404,134 @@ private slots:
         t->window->clearListSelection();
         QVERIFY(!list->selectionModel()->hasSelection());
         QVERIFY(!list->currentIndex().isValid());
+    }
+
+    // A prompt longer than its box is shown from its first character, as a box not
+    // being edited shows it, and read whole in its tooltip.
+    void longPromptShownFromItsStart()
+    {
+        auto *box = t->window->findChild<QLineEdit *>("WarnText2");
+        // two of the transfers' prompts in one, longer than the box at any font
+        const QString prompt = QStringLiteral("Am Gerät Taste MENU - Senden - FE/NFE Speicher senden - drücken! "
+                                              "Am Gerät Taste MENU - Drucken+PC - Senden zum PC drücken!");
+        t->window->setPrompt(QStringLiteral("Daten-Transfer vom Gerät läuft!")); // an earlier prompt
+        t->window->setPrompt(prompt);
+        t->window->setPromptVisible(true);
+        QVERIFY2(box->fontMetrics().horizontalAdvance(prompt) > box->width(), "the prompt is longer than the box");
+        QCOMPARE(box->text(), prompt);
+        QCOMPARE(box->toolTip(), prompt);
+        const QImage whole = box->grab().toImage();
+
+        // Its start is drawn where the start of a short text is drawn.
+        t->window->setPrompt(prompt.left(12));
+        const QImage start = box->grab().toImage();
+        const QRect head(0, 0, box->fontMetrics().horizontalAdvance(prompt.left(8)), whole.height());
+        QVERIFY(head.width() > 20);
+        QCOMPARE(whole.copy(head), start.copy(head));
+        QCOMPARE(box->toolTip(), prompt.left(12));
+    }
+
+    // The contact block is read, never moved: it takes no focus, and neither the
+    // wheel, the keys nor a scroll of its own move its first line away.
+    void contactBlockStaysPut()
+    {
+        auto *text = t->window->findChild<QPlainTextEdit *>("Text1");
+        QVERIFY(text->isReadOnly());
+        QCOMPARE(text->focusPolicy(), Qt::NoFocus);
+        QVERIFY(t->window->focusWidget() != text);
+        auto firstLineShown = [text] { return text->cursorForPosition(QPoint(3, 3)).blockNumber() == 0; };
+
+        QWheelEvent wheel(QPointF(20, 20), text->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(text->viewport(), &wheel);
+        QVERIFY(firstLineShown());
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(text->hasFocus() == false);
+        QTest::keyClick(t->window.get(), Qt::Key_Down);
+        QTest::keyClick(t->window.get(), Qt::Key_PageDown);
+        QVERIFY(firstLineShown());
+        text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum() + 1); // as a drag would
+        QCOMPARE(text->verticalScrollBar()->value(), 0);
+        QVERIFY(firstLineShown());
+
+        // all eight lines are drawn whole inside the box
+        QTextCursor eighth(text->document()->findBlockByNumber(7));
+        QVERIFY(eighth.block().isValid() && !eighth.block().text().trimmed().isEmpty());
+        QVERIFY(text->cursorRect(eighth).bottom() < text->viewport()->height());
+    }
+
+    // Every row of the list is one line high, whatever control characters its entry
+    // holds: a line end inside an entry draws as its picture.
+    void rowsAreOneLineHigh()
+    {
+        auto *list = t->window->findChild<QListView *>("stat1");
+        t->window->setListVisible(true);
+        auto rowHeight = [&](const QList<QByteArray> &lines) {
+            t->window->dataList().setLines(lines);
+            list->doItemsLayout();
+            return list->visualRect(t->window->dataList().index(0)).height();
+        };
+        const int plain = rowHeight({"12.5 um", "13.0 um"});
+        QVERIFY(plain > 0 && plain < 2 * list->fontMetrics().height());
+        QCOMPARE(rowHeight({"\n 12.5 um", "\n 13.0 um"}), plain);
+        QCOMPARE(rowHeight({"A\r\nB\r\nC", "D"}), plain);
+        QCOMPARE(rowHeight({QByteArray("\x0b\x0c\x1c\x1d\x1e\x85 12", 9)}), plain);
+        QCOMPARE(t->window->listLines().constFirst(), QByteArray("\x0b\x0c\x1c\x1d\x1e\x85 12", 9));
+
+        // and the pictures are drawn, not empty boxes: a font on this system has them
+        const QList<char32_t> pictures = {0x2400, 0x240a, 0x240d, 0x241f, 0x2421};
+        bool found = false;
+        for (const QString &family : QFontDatabase::families()) {
+            const QRawFont font = QRawFont::fromFont(QFont(family));
+            found = std::all_of(pictures.begin(), pictures.end(), [&](char32_t c) { return font.supportsCharacter(c); });
+            if (found)
+                break;
+        }
+        QVERIFY2(found, "no installed font draws the control pictures (scripts/install-deps)");
+    }
+
+    // A list filled anew shows its first entry at the top with nothing selected, however
+    // it was scrolled before: after an open and after a transfer.
+    void listShownFromItsFirstEntry()
+    {
+        auto *list = t->window->findChild<QListView *>("stat1");
+        QList<QByteArray> old;
+        QByteArray file;
+        for (int i = 1; i <= 173; ++i) {
+            old << QByteArray::number(i) + " alt";
+            file += QByteArray::number(i) + " neu\r\n";
+        }
+        QVERIFY(t->folder.write("mes/neu.mes", file + "\r\n"));
+        auto scrollToTheEnd = [&] {
+            t->window->setListVisible(true);
+            t->window->dataList().setLines(old);
+            QApplication::processEvents();
+            list->setCurrentIndex(t->window->dataList().index(160));
+            list->scrollToBottom();
+            QApplication::processEvents();
+            return list->indexAt(QPoint(2, 2)).row() > 100 && list->selectionModel()->hasSelection();
+        };
+        auto shownFromTheStart = [&](const QByteArray &first) {
+            QApplication::processEvents();
+            return list->isVisible() && list->indexAt(QPoint(2, 2)).row() == 0
+                && list->model()->data(list->indexAt(QPoint(2, 2))).toString() == QString::fromLatin1(first)
+                && !list->selectionModel()->hasSelection() && !list->currentIndex().isValid();
+        };
+
+        QVERIFY(scrollToTheEnd());
+        t->recorders.answers << t->folder.filePath("mes/neu.mes");
+        item(*t->window, "mnuOpen")->trigger();
+        QCOMPARE(t->window->dataList().count(), 173);
+        QVERIFY(shownFromTheStart("1 neu"));
+
+        // a transfer: the list hidden, cleared, filled line by line, shown again
+        QVERIFY(scrollToTheEnd());
+        t->window->setListVisible(false);
+        t->window->clearList();
+        for (int i = 1; i <= 173; ++i)
+            t->window->appendLine(QByteArray::number(i) + " empfangen");
+        t->window->setListVisible(true);
+        QVERIFY(shownFromTheStart("1 empfangen"));
     }
 
     void progressCountsWhole_data()
