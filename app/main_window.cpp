@@ -210,9 +210,12 @@ void MainWindow::Lese_ComPort()
     }
 
     // No readable first line: the user names a port file; it is read, not copied,
-    // and the caption waits for the next save.
+    // and the caption waits for the next save. Its name is no measurement file's:
+    // the dialog offers the name it offered before.
     m_fileDialog.Filter = kPortFileFilter;
+    const QString measurementName = m_fileDialog.FileName;
     const auto chosen = m_fileDialog.ShowOpen(this);
+    m_fileDialog.FileName = measurementName;
     if (!chosen)
         return;
     m_portFilePath = *chosen;
@@ -329,6 +332,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 }
 
 // ---- ending -------------------------------------------------------------------
+
+QStringList MainWindow::portFiles() const
+{
+    return {m_portFilePath, kalvento::portFilePath(m_programFolder)};
+}
 
 void MainWindow::closeMainPort()
 {

@@ -99,6 +99,7 @@ public:
     QString hostProgramFolder() const override { return m_programFolder; }
     void clearListSelection() override;
     void closeMainPort() override;
+    QStringList portFiles() const override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

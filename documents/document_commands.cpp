@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <optional>
 
@@ -20,6 +21,24 @@ namespace {
 QString mesFolder(const DocumentHost &host)
 {
     return documentsFolder(host.hostProgramFolder());
+}
+
+const QString kMesFilter = QStringLiteral("Messdatenfile (*.mes)|*.mes|Alle Dateien (*)|*|");
+
+// Open and save offer measurement files in the mes folder. The name chosen last is
+// offered again, unless it is a port file: Enter and "Ja" would fill it with readings.
+CommonFileDialog &measurementDialog(DocumentHost &host)
+{
+    CommonFileDialog &dialog = host.fileDialog();
+    dialog.InitDir = mesFolder(host);
+    dialog.Filter = kMesFilter;
+    if (!dialog.FileName.isEmpty()) {
+        const QFileInfo offered(dialog.FileName);
+        for (const QString &portFile : host.portFiles())
+            if (!portFile.isEmpty() && offered == QFileInfo(portFile))
+                dialog.FileName.clear();
+    }
+    return dialog;
 }
 
 void showFailure(DocumentHost &host, const QString &text)
@@ -34,9 +53,7 @@ void saveList(DocumentHost &host)
     Uchtest &shared = host.shared();
     shared.DataText = listText(host.dataList().lines());
 
-    CommonFileDialog &dialog = host.fileDialog();
-    dialog.InitDir = mesFolder(host);
-    const std::optional<QString> path = dialog.ShowSave(host.hostWindow());
+    const std::optional<QString> path = measurementDialog(host).ShowSave(host.hostWindow());
     if (!path || path->isEmpty())
         return;
 
@@ -56,9 +73,7 @@ void openList(DocumentHost &host)
     host.setClipboardButtonVisible(false);
     host.clearListSelection();
 
-    CommonFileDialog &dialog = host.fileDialog();
-    dialog.InitDir = mesFolder(host);
-    const std::optional<QString> path = dialog.ShowOpen(host.hostWindow());
+    const std::optional<QString> path = measurementDialog(host).ShowOpen(host.hostWindow());
     if (path && !path->isEmpty()) {
         // The list is replaced only by a file read completely: a wrong choice never
         // costs the readings of a transfer not yet saved.

@@ -2,6 +2,7 @@
 // The document commands of the main window: save, open, print and copy the list.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -23,6 +24,8 @@ public:
     virtual void setListVisible(bool visible) = 0;            // stat1
     virtual void clearListSelection() = 0;                    // stat1
     virtual void setClipboardButtonVisible(bool visible) = 0; // Clipboard1
+    // The files that remember the port: never offered as a measurement file.
+    virtual QStringList portFiles() const { return {}; }
 };
 
 void saveList(DocumentHost &host);  // mnuSpeichern, Ctrl+S

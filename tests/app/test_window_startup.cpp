@@ -129,6 +129,28 @@ private slots:
         QCOMPARE(t.log, QStringList{"Settings 9600,n,8,1"}); // the stored setting; the port was not opened
     }
 
+    // The port file chosen at start-up is never what Save or Open offers next.
+    void portFileChosenAtStartIsNoMeasurementFile()
+    {
+        WindowUnderTest t;
+        QVERIFY(QDir().mkpath(t.folder.filePath("chosen")));
+        QVERIFY(t.folder.write("chosen/Port.txt", " 4\r\n"));
+        t.recorders.answers << t.folder.filePath("chosen/Port.txt");
+        QVERIFY(t.start(QByteArray()));
+        QCOMPARE(t.window->shared().ComPortNr.trimmed(), QStringLiteral("4"));
+
+        QVERIFY(showActive(*t.window));
+        QTest::keyClick(t.window.get(), Qt::Key_S, Qt::ControlModifier); // cancelled
+        QTest::keyClick(t.window.get(), Qt::Key_O, Qt::ControlModifier); // cancelled
+        QCOMPARE(t.recorders.dialogs.size(), 3);
+        for (const DialogRequest &asked : t.recorders.dialogs.mid(1)) {
+            QCOMPARE(asked.filter, QStringLiteral("Messdatenfile (*.mes)|*.mes|Alle Dateien (*)|*|"));
+            QCOMPARE(asked.fileName, QString());
+            QCOMPARE(asked.initDir, t.folder.filePath("mes"));
+        }
+        QCOMPARE(t.folder.read("chosen/Port.txt"), QByteArray(" 4\r\n"));
+    }
+
     void emptyPortFileIsNotHeldOpen()
     {
         WindowUnderTest t; // the fallback is cancelled

@@ -100,7 +100,7 @@ Recorders::Recorders()
             if (qobject_cast<MainWindow *>(w))
                 window = w;
         dialogs << DialogRequest{mode, dialog.DialogTitle, dialog.Filter, dialog.InitDir,
-                                 window && window->isVisible()};
+                                 window && window->isVisible(), dialog.FileName};
         return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     });
     setOpenDocumentHook([this](const QString &path) { opened << path; });

@@ -81,6 +81,7 @@ struct DialogRequest {
     QString filter;
     QString initDir;
     bool windowVisible; // the main window was already on screen
+    QString fileName;   // the name offered
 };
 
 // Installs the recorders for one test and takes them out again when it goes.

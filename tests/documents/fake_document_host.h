@@ -28,6 +28,7 @@ public:
     {
         events << QStringLiteral("Clipboard1 %1").arg(visible ? "shown" : "hidden");
     }
+    QStringList portFiles() const override { return ports; }
 
     QWidget window;
     DataListModel list;
@@ -35,6 +36,7 @@ public:
     Uchtest uchtest;
     QString folder;
     QStringList events;
+    QStringList ports;
 };
 
 // Answers the file dialog with one path (or a cancel) and notes the dialog's
@@ -46,6 +48,8 @@ struct DialogAndMessages {
             this->host.events << QStringLiteral("%1 \"%2\" in %3")
                                      .arg(mode == CommonFileDialog::Mode::Save ? "ShowSave" : "ShowOpen", d.DialogTitle,
                                           d.InitDir);
+            offeredFilter = d.Filter;
+            offeredName = d.FileName;
             return answer;
         });
         setMessageSink([this](const ShownMessage &m) {
@@ -62,6 +66,8 @@ struct DialogAndMessages {
     FakeDocumentHost &host;
     std::optional<QString> answer;
     QList<ShownMessage> messages;
+    QString offeredFilter; // what the dialog offered when it was last shown
+    QString offeredName;
 };
 
 } // namespace kalvento

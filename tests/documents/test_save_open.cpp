@@ -153,6 +153,50 @@ private slots:
         QCOMPARE(host.list.lines(), Entries({"A", "B"}));
     }
 
+    // Open and save offer measurement files and the name chosen last, but never a
+    // port file's name, wherever that file lies.
+    void dialogOffersMeasurementFiles_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("last");    // FileName before, under the temporary folder
+        QTest::addColumn<QString>("offered"); // the name offered, under the temporary folder
+        for (const bool save : {false, true}) {
+            const char *how = save ? "save: " : "open: ";
+            QTest::addRow("%snothing chosen yet", how) << save << "" << "";
+            QTest::addRow("%sthe last measurement file", how) << save << "mes/messung.mes" << "mes/messung.mes";
+            QTest::addRow("%sthe program's Port.txt", how) << save << "Port.txt" << "";
+            QTest::addRow("%sa port file chosen elsewhere", how) << save << "andere/Meine Ports.txt" << "";
+            QTest::addRow("%sthe port file by a longer way", how) << save << "mes/../Port.txt" << "";
+            QTest::addRow("%sa Port.txt that is not the port file", how) << save << "mes/Port.txt" << "mes/Port.txt";
+        }
+    }
+    void dialogOffersMeasurementFiles()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, last);
+        QFETCH(QString, offered);
+        auto under = [this](const QString &relative) {
+            return relative.isEmpty() ? QString() : m_dir.path() + QLatin1Char('/') + relative;
+        };
+        QVERIFY(QDir().mkpath(under("andere")));
+        QVERIFY(!writeWholeFile(under("Port.txt"), " 3\r\n"));
+        QVERIFY(!writeWholeFile(under("andere/Meine Ports.txt"), " 4\r\n"));
+        FakeDocumentHost host(m_dir.path());
+        host.ports = {under("andere/Meine Ports.txt"), under("Port.txt")};
+        DialogAndMessages answers(host);
+        host.dialog.Filter = QStringLiteral("Port File (*.txt)|*.txt|"); // left by the port-file fallback
+        host.dialog.FileName = under(last);
+
+        save ? saveList(host) : openList(host); // cancelled
+
+        QCOMPARE(answers.offeredFilter, QStringLiteral("Messdatenfile (*.mes)|*.mes|Alle Dateien (*)|*|"));
+        QCOMPARE(host.dialog.qtFilter(), QStringLiteral("Messdatenfile (*.mes);;Alle Dateien (*)"));
+        QCOMPARE(answers.offeredName, under(offered));
+        QCOMPARE(host.events.filter("Show").size(), 1);
+        QVERIFY(host.events.filter("Show").constFirst().endsWith(" in " + mesDir()));
+        QCOMPARE(fileBytes(under("Port.txt")), QByteArray(" 3\r\n"));
+    }
+
     void saveFailureKeepsTheOldFileAndSaysWhy_data()
     {
         QTest::addColumn<QString>("target"); // under the temporary folder
