@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <cstdio>
@@ -306,7 +307,17 @@ void MainWindow::runInstrument(Instrument instrument)
 void MainWindow::OpenHelpPage()
 {
     // The path goes to the browser as it stands; a missing page opens nothing.
-    openDocument(QDir(m_programFolder).filePath(kHelpPage));
+    const QString page = QDir(m_programFolder).filePath(kHelpPage);
+    openDocument(page, [window = QPointer<MainWindow>(this), page] {
+        if (!window || window->m_ending)
+            return;
+        showMessage(window, QStringLiteral("KALVENTO Hilfe"),
+                    QStringLiteral("Die Hilfe konnte nicht geöffnet werden: Der Desktop kennt keinen Webbrowser "
+                                   "für diese Seite.\n\nBitte öffnen Sie die Hilfeseite mit einem Webbrowser "
+                                   "(zum Beispiel Firefox oder Chromium):\n%1")
+                        .arg(QDir::toNativeSeparators(page)),
+                    QMessageBox::Information);
+    });
 }
 
 void MainWindow::showVersion()

@@ -6,12 +6,15 @@
 
 namespace kalvento {
 
-// Opens a local file (the help page) in the user's browser. A missing file opens
-// nothing and says nothing.
-void openDocument(const QString &path);
+// Hands a local file (the help page) to the desktop, which opens it in the user's
+// browser; nothing waits for the browser. When the desktop cannot take the page
+// (no desktop opener, no browser or no program for the page's kind), `failed` is
+// called, possibly later from the event loop. A missing file opens nothing and
+// says nothing.
+void openDocument(const QString &path, std::function<void()> failed = {});
 
-// Tests record instead of opening.
-using OpenDocumentHook = std::function<void(const QString &)>;
+// Tests record instead of opening; the hook answers whether the desktop took it.
+using OpenDocumentHook = std::function<bool(const QString &)>;
 void setOpenDocumentHook(OpenDocumentHook hook);
 
 } // namespace kalvento

@@ -1,7 +1,6 @@
 // Opening the help page, and the pictures and files the program ships beside it.
 #include "platform/shell_open.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -14,16 +13,6 @@
 #include <QUrl>
 
 using namespace kalvento;
-
-// Stands in for the browser: the desktop hands it every file URL it would open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class TestHelp : public QObject
 {
@@ -44,16 +33,48 @@ private:
         return path;
     }
 
-    // Opens path without the hook, the way the program does, and returns the URLs the
-    // desktop was asked to open.
-    static QList<QUrl> openThroughDesktop(const QString &path)
+    // A desktop opener in place of xdg-open: it notes what it was given in a file
+    // beside it and ends with the given code (3 is xdg-open's "no program for this").
+    struct FakeOpener {
+        QTemporaryDir dir;
+        QByteArray oldPath = qgetenv("PATH");
+        explicit FakeOpener(int exitCode, bool present = true)
+        {
+            if (present) {
+                QFile script(dir.filePath("xdg-open"));
+                script.open(QIODevice::WriteOnly);
+                script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1/given'\nexit %2\n")
+                                 .arg(dir.path())
+                                 .arg(exitCode)
+                                 .toUtf8());
+                script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+            // Only the stand-in is on the path: no browser either.
+            qputenv("PATH", dir.path().toLocal8Bit());
+            qunsetenv("BROWSER");
+            qunsetenv("DEFAULT_BROWSER");
+        }
+        ~FakeOpener() { qputenv("PATH", oldPath); }
+        QString given() const
+        {
+            QFile f(dir.filePath("given"));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        }
+    };
+
+    // Opens path without the hook, the way the program does, through a stand-in
+    // opener; returns what the opener was given and whether failure was reported.
+    static std::pair<QString, bool> openThroughDesktop(const QString &path, int exitCode = 0)
     {
         setOpenDocumentHook({});
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-        openDocument(path);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        return catcher.urls;
+        FakeOpener opener(exitCode);
+        bool failed = false;
+        openDocument(path, [&failed] { failed = true; });
+        // the opener ends quickly; what it leaves behind tells the rest
+        for (int i = 0; i < 500 && !failed && opener.given().isEmpty() && QFileInfo::exists(path); ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);
+        return {opener.given(), failed};
     }
 
     static QString programFolder() { return qEnvironmentVariable("KALVENTO_BIN_DIR"); }
@@ -63,7 +84,10 @@ private slots:
     void init()
     {
         opened.clear();
-        setOpenDocumentHook([this](const QString &path) { opened.append(path); });
+        setOpenDocumentHook([this](const QString &path) {
+            opened.append(path);
+            return true;
+        });
     }
     void cleanup() { setOpenDocumentHook({}); }
 
@@ -88,13 +112,48 @@ private slots:
         openDocument(page);
         QCOMPARE(opened, QStringList{page});
 
-        // Without the hook the same path travels as a file URL to the desktop.
-        const QList<QUrl> urls = openThroughDesktop(page);
-        QCOMPARE(urls.size(), 1);
-        QVERIFY(urls[0].isLocalFile());
-        QCOMPARE(urls[0].toLocalFile(), page);
-        // What the browser is given parses back to the very same file.
-        QCOMPARE(QUrl(urls[0].toString(QUrl::FullyEncoded)).toLocalFile(), page);
+        // Without the hook the same path travels as a file URL to the desktop's
+        // opener, and what it is given parses back to the very same file.
+        const auto [given, failed] = openThroughDesktop(page);
+        QVERIFY(!failed);
+        const QUrl url(given);
+        QVERIFY2(url.isLocalFile(), qPrintable(given));
+        QCOMPARE(url.toLocalFile(), page);
+    }
+
+    // The desktop's answer decides: an opener that ends in failure (no program for
+    // the page), and no opener and no browser at all, are reported; success is not.
+    void desktopThatCannotOpenIsReported_data()
+    {
+        QTest::addColumn<bool>("openerPresent");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("opener succeeds") << true << 0 << false;
+        QTest::newRow("opener finds no program") << true << 3 << true;
+        QTest::newRow("opener's action fails") << true << 4 << true;
+        QTest::newRow("no opener, no browser") << false << 0 << true;
+    }
+    void desktopThatCannotOpenIsReported()
+    {
+        QFETCH(bool, openerPresent);
+        QFETCH(int, exitCode);
+        QFETCH(bool, reported);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString page = makeFile(dir.path(), "HTML_Help/Kalvento_Help_D.html");
+
+        setOpenDocumentHook({});
+        FakeOpener opener(exitCode, openerPresent);
+        int failures = 0;
+        openDocument(page, [&failures] { ++failures; });
+        if (reported)
+            QTRY_COMPARE_WITH_TIMEOUT(failures, 1, 5000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!opener.given().isEmpty(), 5000);
+        QTest::qWait(100); // and only once
+        QCOMPARE(failures, reported ? 1 : 0);
+        if (openerPresent)
+            QCOMPARE(QUrl(opener.given()).toLocalFile(), page);
     }
 
     void relativePathOpensAsAbsoluteUrl()
@@ -105,12 +164,10 @@ private slots:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path()));
 
-        const QList<QUrl> urls = openThroughDesktop(QStringLiteral("HTML_Help/Kalvento_Help_D.html"));
+        const QString given = openThroughDesktop(QStringLiteral("HTML_Help/Kalvento_Help_D.html")).first;
         QDir::setCurrent(before);
 
-        QCOMPARE(urls.size(), 1);
-        QCOMPARE(QFileInfo(urls[0].toLocalFile()).canonicalFilePath(),
-                 QFileInfo(page).canonicalFilePath());
+        QCOMPARE(QFileInfo(QUrl(given).toLocalFile()).canonicalFilePath(), QFileInfo(page).canonicalFilePath());
     }
 
     void eachRequestOpensOnce()
@@ -142,9 +199,12 @@ private slots:
         QVERIFY(!makeFile(dir.path(), existing).isEmpty());
         const QString path = requested.isEmpty() ? QString() : dir.filePath(requested);
 
-        openDocument(path);
+        bool failed = false;
+        openDocument(path, [&failed] { failed = true; });
         QVERIFY(opened.isEmpty());
-        QVERIFY(openThroughDesktop(path).isEmpty());
+        const auto [given, failedThrough] = openThroughDesktop(path);
+        QVERIFY(given.isEmpty());
+        QVERIFY(!failed && !failedThrough); // and says nothing
     }
 
     void picturesLoadAtTheirSizes_data()

@@ -275,6 +275,27 @@ private slots:
         QCOMPARE(odd.recorders.opened, (QStringList{page, page}));
     }
 
+    // No browser, no handler: each way to the help says where the page is and what
+    // opens it, and the window goes on.
+    void helpTheDesktopCannotOpenSaysWhere()
+    {
+        WindowUnderTest odd(QStringLiteral("Prüfstand 100% #2"));
+        odd.recorders.desktopOpens = false;
+        QVERIFY(odd.startActive());
+        item(*odd.window, "mnuHelp1")->trigger();
+        QTest::keyClick(odd.window.get(), Qt::Key_F1);
+        QTest::mouseClick(odd.window->findChild<QLabel *>("Picture3"), Qt::LeftButton);
+
+        const QString page = QDir::toNativeSeparators(odd.folder.path() + "/HTML_Help/Kalvento_Help_D.html");
+        QCOMPARE(odd.recorders.opened.size(), 3);
+        QCOMPARE(odd.recorders.messages.size(), 3);
+        for (const ShownMessage &m : odd.recorders.messages) {
+            QVERIFY2(m.text.endsWith(QLatin1Char('\n') + page), qPrintable(m.text));
+            QVERIFY(m.text.contains(QStringLiteral("mit einem Webbrowser")));
+        }
+        QVERIFY(!odd.window->isEnding());
+    }
+
     void helpWithoutHelpFolderSaysNothing()
     {
         QVERIFY(QDir(t->folder.filePath("HTML_Help")).removeRecursively());

@@ -103,7 +103,10 @@ Recorders::Recorders()
                                  window && window->isVisible(), dialog.FileName};
         return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     });
-    setOpenDocumentHook([this](const QString &path) { opened << path; });
+    setOpenDocumentHook([this](const QString &path) {
+        opened << path;
+        return desktopOpens;
+    });
     MainWindow::setProcessEnd([this] {
         ++processEnds;
         processEndNs = nowNs();

@@ -93,6 +93,7 @@ public:
     QList<ShownMessage> messages;
     QList<DialogRequest> dialogs;
     QStringList opened;       // documents handed to the browser
+    bool desktopOpens = true; // whether the desktop takes them
     int processEnds = 0;      // how often the process would have ended
     qint64 processEndNs = -1; // when it last would have
     QStringList *log = nullptr; // "process end" is written here as well, when set
