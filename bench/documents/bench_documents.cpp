@@ -1,6 +1,7 @@
 // Open and save of a large ".mes" (1,000,000 lines, 20 MB) through the commands
 // themselves, a large list in a view, and line-by-line appends; beside them the
-// time `cat` takes to copy the same file.
+// time `cat` takes to copy the same file. First of all, one entry of 100 MB (a
+// file with no line end) opened into a shown list: time and peak memory.
 
 #include "app/file_dialog.h"
 #include "app/message_box.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListView>
 #include <QProcess>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace kalvento;
 
@@ -79,6 +82,64 @@ QByteArray bigMesFile()
     return bytes;
 }
 
+// The most memory the process has held so far, in MB.
+double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// A 100 MB file of one line: no CR anywhere. Written in pieces, so that making it
+// raises no peak of its own.
+bool writeOneHugeEntry(const QString &path, qsizetype size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray piece;
+    for (int i = 0; piece.size() < 1 << 20; ++i)
+        piece += QByteArray::number(100 + i % 900) + ".5 \xb5m\t";
+    piece.truncate(1 << 20);
+    for (qsizetype written = 0; written < size; written += piece.size())
+        if (file.write(piece.constData(), std::min(piece.size(), size - written)) < 0)
+            return false;
+    return true;
+}
+
+// Opens it through the command into a list shown as the window shows it, drawn.
+void benchOneHugeEntry(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/eine_zeile.mes");
+    const qsizetype size = 100 * 1000 * 1000;
+    if (!writeOneHugeEntry(path, size)) {
+        std::fprintf(stderr, "one huge entry: the file could not be written\n");
+        return;
+    }
+    BenchHost host(folder);
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.resize(351, 452);
+    view.setModel(&host.list);
+    view.show();
+    QCoreApplication::processEvents();
+    const double before = peakMb();
+
+    CommonFileDialog::setAnswerer([&](CommonFileDialog::Mode, const CommonFileDialog &) { return std::optional(path); });
+    QElapsedTimer t;
+    t.start();
+    openList(host);
+    QCoreApplication::processEvents();
+    view.viewport()->repaint();
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("%-44s %8.1f ms  peak %.0f MB (%.0f MB before)\n", "open of one 100 MB entry, shown", ms, peakMb(),
+                before);
+    if (host.list.count() != 1 || host.list.lines().constFirst().size() != size)
+        std::fprintf(stderr, "one huge entry: the entry is not whole\n");
+    CommonFileDialog::setAnswerer({});
+    QFile::remove(path);
+}
+
 void report(const char *what, Timing ms, double catMs)
 {
     std::printf("%-44s %8.1f ms  (%5.1f x cat; first run %.1f ms)\n", what, ms.best, ms.best / catMs, ms.first);
@@ -92,6 +153,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
+    // First, while the process is still small: its peak is this case's own.
+    benchOneHugeEntry(dir.path());
+
     const QString source = dir.filePath(QStringLiteral("gross.mes"));
     const QString copy = dir.filePath(QStringLiteral("kopie.mes"));
     const QString saved = dir.filePath(QStringLiteral("gespeichert.mes"));
