@@ -1,6 +1,7 @@
 #include "app/file_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace kalvento {
@@ -28,6 +29,16 @@ QString CommonFileDialog::qtFilter() const
         if (!parts[i].isEmpty())
             out << parts[i];
     return out.join(QStringLiteral(";;"));
+}
+
+void CommonFileDialog::forgetFileNameOf(const QStringList &files)
+{
+    if (FileName.isEmpty())
+        return;
+    const QFileInfo offered(FileName);
+    for (const QString &file : files)
+        if (!file.isEmpty() && offered == QFileInfo(file))
+            FileName.clear();
 }
 
 std::optional<QString> CommonFileDialog::show(Mode mode, QWidget *parent)

@@ -3,6 +3,7 @@
 // port-file fallback. Its settings live as long as the window.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,10 @@ public:
 
     // The filter text turned into Qt's form ("Port File (*.txt)").
     QString qtFilter() const;
+
+    // Forgets the name chosen last when it names one of these files (by any path):
+    // the port file is never offered as the name of a measurement file.
+    void forgetFileNameOf(const QStringList &files);
 
 private:
     std::optional<QString> show(Mode mode, QWidget *parent);

@@ -479,6 +479,7 @@ std::optional<QString> MainWindow::chooseBlockFilePath(const QString &filter, co
 {
     m_fileDialog.Filter = filter;
     m_fileDialog.InitDir = initialFolder;
+    m_fileDialog.forgetFileNameOf(portFiles()); // block files are measurement files too
     return m_fileDialog.ShowSave(this);
 }
 

@@ -10,7 +10,6 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <optional>
 
@@ -32,12 +31,7 @@ CommonFileDialog &measurementDialog(DocumentHost &host)
     CommonFileDialog &dialog = host.fileDialog();
     dialog.InitDir = mesFolder(host);
     dialog.Filter = kMesFilter;
-    if (!dialog.FileName.isEmpty()) {
-        const QFileInfo offered(dialog.FileName);
-        for (const QString &portFile : host.portFiles())
-            if (!portFile.isEmpty() && offered == QFileInfo(portFile))
-                dialog.FileName.clear();
-    }
+    dialog.forgetFileNameOf(host.portFiles());
     return dialog;
 }
 

@@ -608,7 +608,12 @@ private slots:
         QCOMPARE(t->recorders.dialogs[0].filter, filter);
         QCOMPARE(t->recorders.dialogs[0].initDir, t->folder.filePath("mes"));
         QCOMPARE(t->recorders.dialogs[0].title, QStringLiteral("Messdaten speichern"));
-        // the settings stay for the next user of the dialog
+        // the settings stay for the next user of the dialog, but the port file is never
+        // offered as the name of a block file
+        t->window->Speichern2().FileName = t->window->portFilePath();
+        t->window->chooseBlockFilePath(filter, t->folder.filePath("mes"));
+        QCOMPARE(t->recorders.dialogs.size(), 3);
+        QCOMPARE(t->recorders.dialogs[2].fileName, QString());
         QCOMPARE(t->window->Speichern2().Filter, filter);
         QCOMPARE(t->window->Speichern2().InitDir, t->folder.filePath("mes"));
         QCOMPARE(t->window->Speichern2().DefaultExt, QStringLiteral("mes"));
