@@ -25,6 +25,7 @@ struct InstrumentBehaviour {
     bool blockPrintout = false;  // blocks closed by a line of 20 underscores
     bool xonXoff = false;        // stops on XOFF (19) and goes on at XON (17)
     Quantity quantity = Quantity::CoatingThickness;
+    QByteArray unit;             // of the readings, in the instrument's 8-bit code
 };
 
 // The ids of the command-line tool: orba-scan, tembo-master, fx-2400, luxa-cable,

@@ -56,6 +56,11 @@ Options:
   --end             send a last line "End"
   --eof             send character 26 at the very end
   --junk N          a junk chunk (bytes from 128 up) after every N-th line
+  --noise N         N bytes of line noise (bytes from 127 up, the same on every
+                    run) before the start mark, or before the first line
+  --mark-line-end   the start mark "$s$" followed by the line end, in one write
+  --unplug-after N  hang up after N lines, as a pulled cable: once the program
+                    has read them (at most 2 s), close the pty master and end
   --answer-after K  luxa-cable answers only the K-th request of a transfer (1)
   --pause MS        before sending: after the program opened the port (a person
                     pressing the instrument's send key), after "T4", after the
@@ -71,7 +76,8 @@ Options:
 After the slave device, standard output reports one line per event:
   opened, auto ID, auto none BAUD (no instrument answers that speed),
   command T4, command $kes10, command $kesa1, answered,
-  played N (all N lines sent), interrupted N (port closed after N lines), closed
+  played N (all N lines sent), interrupted N (port closed after N lines), closed,
+  unplugged N (hung up after N lines; the simulator ends)
 )";
 
 bool number(const QCommandLineParser &parser, const QString &name, int minimum, int *out, QString *error)
@@ -105,6 +111,9 @@ ParsedOptions parseOptions(const QStringList &arguments)
         {"end", "end"},
         {"eof", "eof"},
         {"junk", "junk", "N"},
+        {"noise", "noise", "N"},
+        {"mark-line-end", "mark line end"},
+        {"unplug-after", "unplug after", "N"},
         {"answer-after", "answer after", "K"},
         {"pause", "pause", "MS"},
         {"line-end", "line end", "cr|crlf"},
@@ -147,7 +156,9 @@ ParsedOptions parseOptions(const QStringList &arguments)
         || !number(parser, "chunk", 0, &options.chunk, &error) || !number(parser, "junk", 0, &options.junkEvery, &error)
         || !number(parser, "answer-after", 1, &options.answerAfter, &error)
         || !number(parser, "pause", 0, &options.pauseMs, &error)
-        || !number(parser, "sessions", 0, &options.sessions, &error)) {
+        || !number(parser, "sessions", 0, &options.sessions, &error)
+        || !number(parser, "noise", 0, &options.noise, &error)
+        || !number(parser, "unplug-after", 0, &options.unplugAfter, &error)) {
         result.message = error;
         return result;
     }
@@ -166,6 +177,7 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.pace = parser.isSet("pace");
     options.endLine = parser.isSet("end");
     options.eofChar = parser.isSet("eof");
+    options.markLineEnd = parser.isSet("mark-line-end");
     options.link = parser.value("link");
     options.transcript = parser.value("transcript");
     result.options = options;

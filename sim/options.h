@@ -20,6 +20,9 @@ struct SimOptions {
     bool endLine = false;            // a last line "End"
     bool eofChar = false;            // a last character 26
     int junkEvery = 0;               // a junk chunk after every n-th line; 0: none
+    int noise = 0;                   // bytes of line noise before the start mark or first line
+    bool markLineEnd = false;        // the start mark followed by the line end in one write
+    int unplugAfter = -1;            // hang up after this many lines; -1: never
     int answerAfter = 1;             // the cable LUXA-SCAN answers the n-th request
     int pauseMs = 1000;              // before the instrument starts sending
     std::optional<QByteArray> lineEnd; // overrides the instrument's line end

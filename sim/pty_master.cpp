@@ -178,4 +178,19 @@ void PtyMaster::discardUnread()
     ::tcflush(m_slave, TCIFLUSH);
 }
 
+int PtyMaster::unread() const
+{
+    int count = 0;
+    return ::ioctl(m_slave, FIONREAD, &count) == 0 ? count : 0;
+}
+
+void PtyMaster::hangUp()
+{
+    for (int *fd : {&m_slave, &m_master}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
 } // namespace kalvento::sim

@@ -61,6 +61,12 @@ public:
     // so that the next transfer does not start with it.
     void discardUnread();
 
+    // Bytes written that the program has not read yet.
+    int unread() const;
+    // Closes the master side (and this side's own slave descriptor): the program's
+    // port sees a hang-up, as when the cable is pulled. Nothing works afterwards.
+    void hangUp();
+
 private:
     void takeWatchEvents();
 

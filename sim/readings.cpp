@@ -33,14 +33,13 @@ struct Scale {
     int base;      // hundredths
     int spread;    // hundredths either side
     int decimals;
-    QByteArray unit;
 };
 
 Scale scaleOf(Quantity quantity)
 {
     if (quantity == Quantity::FieldStrength)
-        return {1200, 150, 2, "kA/m"};
-    return {5000, 900, 1, "um"};
+        return {1200, 150, 2};
+    return {5000, 900, 1};
 }
 
 QByteArray readingLine(int number, const QByteArray &value, const QByteArray &unit)
@@ -63,11 +62,11 @@ QList<QByteArray> generatedReadings(const InstrumentBehaviour &instrument, int r
         for (int n = 1; n <= readings; ++n) {
             const int value = scale.base - scale.spread + sequence.next(2 * scale.spread + 1);
             sum += value;
-            lines << readingLine(n, fixed(value, scale.decimals), scale.unit);
+            lines << readingLine(n, fixed(value, scale.decimals), instrument.unit);
         }
         if (instrument.blockPrintout) {
             if (readings > 0)
-                lines << "Mittelwert " + fixed(int(sum / readings), scale.decimals) + ' ' + scale.unit;
+                lines << "Mittelwert " + fixed(int(sum / readings), scale.decimals) + ' ' + instrument.unit;
             lines << bytes::Separator;
         }
     }

@@ -23,6 +23,8 @@ constexpr int kAfterStartMarkMs = 50;
 // The cable transfer asks every 500 ms and empties its receive buffer when it
 // sees the answer; a program that never empties it gets the data after this.
 constexpr int kAnswerFlushWaitMs = 1500;
+// How long --unplug-after waits for the program to read what was sent.
+constexpr int kUnplugDrainMs = 2000;
 
 std::optional<InstrumentBehaviour> bySpeed(const LineSettings &settings)
 {
@@ -53,6 +55,8 @@ void Simulator::run()
         m_session = m_pty.openings();
         event("opened");
         serve();
+        if (m_unplugged)
+            return;
         while (listen(kPollMs)) {
         }
         if (m_stop)
@@ -177,6 +181,11 @@ void Simulator::play(const InstrumentBehaviour &instrument)
     auto due = Clock::now();
     int sent = 0;
     for (const Piece &piece : pieces) {
+        if (piece.kind == Piece::Line && sent == m_options.unplugAfter) {
+            if (!unplug(sent))
+                event("interrupted " + QByteArray::number(sent));
+            return;
+        }
         if (!send(piece.bytes, instrument, due, secondsPerByte)) {
             event("interrupted " + QByteArray::number(sent));
             return;
@@ -189,6 +198,24 @@ void Simulator::play(const InstrumentBehaviour &instrument)
         }
     }
     event("played " + QByteArray::number(sent));
+    if (m_options.unplugAfter >= 0)
+        unplug(sent);
+}
+
+bool Simulator::unplug(int lines)
+{
+    // What was sent arrives whole: the cable goes after the last byte was read.
+    const auto until = Clock::now() + std::chrono::milliseconds(kUnplugDrainMs);
+    while (m_pty.unread() > 0 && Clock::now() < until) {
+        if (!listen(kPollMs))
+            return false;
+    }
+    if (!listen(kPollMs))
+        return false;
+    m_pty.hangUp();
+    m_unplugged = true;
+    event("unplugged " + QByteArray::number(lines));
+    return true;
 }
 
 bool Simulator::send(const QByteArray &data, const InstrumentBehaviour &instrument, Clock::time_point &due,

@@ -33,6 +33,8 @@ private:
     std::optional<InstrumentBehaviour> chooseByWhatTheProgramDoes();
     bool waitForCommand(const InstrumentBehaviour &instrument);
     void play(const InstrumentBehaviour &instrument);
+    // The cable is pulled once the program has read what came: true when it was.
+    bool unplug(int lines);
     bool send(const QByteArray &data, const InstrumentBehaviour &instrument, Clock::time_point &due,
               double secondsPerByte);
 
@@ -57,6 +59,7 @@ private:
     CommandScanner m_scanner;
     int m_requests = 0;
     bool m_heardT4 = false;
+    bool m_unplugged = false; // the pty is gone: nothing more to serve
 };
 
 } // namespace kalvento::sim

@@ -81,6 +81,18 @@ QByteArray SlaveClient::read(qsizetype count, int timeoutMs)
     return collect(count, timeoutMs);
 }
 
+bool SlaveClient::waitForHangUp(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0 && (p.revents & (POLLHUP | POLLERR)))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
+}
+
 QByteArray SlaveClient::readFor(int ms)
 {
     return collect(-1, ms);

@@ -33,6 +33,8 @@ public:
     QByteArray readFor(int ms);
     // Reads until count bytes came or the time ran out.
     QByteArray read(qsizetype count, int timeoutMs = 10000);
+    // Waits until the other side hung up (the cable was pulled).
+    bool waitForHangUp(int timeoutMs = 10000);
 
 private:
     // Up to count bytes (all that come, for a negative count) within timeoutMs.

@@ -97,6 +97,13 @@ private slots:
             << "fx-120" << QStringList{"--junk", "1"} << QByteArray("a\r" + junkChunk() + "b\r" + junkChunk()) << 2;
         QTest::newRow("junk after every second line")
             << "fx-120" << QStringList{"--junk", "2"} << QByteArray("a\rb\r" + junkChunk()) << 2;
+        QTest::newRow("noise before the first line")
+            << "fxu-st" << QStringList{"--noise", "5"} << QByteArray(lineNoise(5) + "a\r\nb\r\n") << 2;
+        QTest::newRow("noise before the start mark, the mark's line end")
+            << "fx-2400" << QStringList{"--noise", "3", "--mark-line-end"}
+            << QByteArray(lineNoise(3) + "$s$\r\na\r\nb\r\n") << 2;
+        QTest::newRow("no mark, no line end for it")
+            << "orba-scan" << QStringList{"--mark-line-end"} << QByteArray("a\r\nb\r\n") << 2;
     }
     void playoutBytes()
     {
@@ -119,6 +126,21 @@ private slots:
             QVERIFY(quint8(c) >= 128);
     }
 
+    // Dropped at a line's start, never a start mark nor XON/XOFF; the same every run.
+    void lineNoiseIsHighBytes()
+    {
+        const QByteArray noise = lineNoise(2000);
+        QCOMPARE(noise.size(), 2000);
+        QCOMPARE(noise, lineNoise(2000));
+        QSet<quint8> seen;
+        for (char c : noise) {
+            QVERIFY(quint8(c) >= 127);
+            seen << quint8(c);
+        }
+        QVERIFY2(seen.size() > 100, "noise should vary");
+        QVERIFY(seen.contains(127) && seen.contains(255));
+    }
+
     void generatedBlockPrintout()
     {
         const QList<QByteArray> lines = generatedReadings(*behaviourFor("tembo-master"), 4, 3);
@@ -130,15 +152,16 @@ private slots:
         QCOMPARE(lines, generatedReadings(*behaviourFor("tembo-master"), 4, 3));
     }
 
-    void generatedReadingsArePlainText_data()
+    void generatedReadingsCarryTheirUnits_data()
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QByteArray>("unit");
-        QTest::newRow("coating thickness") << "tembo-st" << QByteArray(" um");
+        QTest::newRow("coating thickness") << "tembo-st" << QByteArray(" \xb5m");
+        QTest::newRow("coating thickness, block printout") << "tembo-master" << QByteArray(" \xb5m");
         QTest::newRow("field strength") << "fx-120" << QByteArray(" kA/m");
-        QTest::newRow("block printout") << "fx-2400" << QByteArray(" kA/m");
+        QTest::newRow("field strength, block printout") << "fx-2400" << QByteArray(" mT");
     }
-    void generatedReadingsArePlainText()
+    void generatedReadingsCarryTheirUnits()
     {
         QFETCH(QString, id);
         QFETCH(QByteArray, unit);
@@ -147,11 +170,16 @@ private slots:
         QCOMPARE(lines.size(), instrument.blockPrintout ? 2 * 53 : 50);
         QSet<QByteArray> values;
         for (const QByteArray &line : lines) {
-            // The receiver ends on "End" and drops bytes from 127 up; no terminator inside.
+            // The receiver ends on "End"; no terminator inside; a line begins below 127
+            // (above is line noise there); the unit's own bytes are the only 8-bit ones.
             QVERIFY2(!line.contains("End"), line.constData());
             QVERIFY(!line.contains('\r') && !line.contains('\n'));
-            for (char c : line)
+            QVERIFY(quint8(line.front()) < 127);
+            const QByteArray withoutUnit = QByteArray(line).replace(unit, "");
+            for (char c : withoutUnit)
                 QVERIFY2(c >= ' ' && c < 127, line.constData());
+            if (line.startsWith("Mittelwert"))
+                QVERIFY2(line.endsWith(unit), line.constData());
             if (!line.startsWith("Block") && !line.startsWith('_') && !line.startsWith("Mittelwert")) {
                 QVERIFY2(line.endsWith(unit), line.constData());
                 values << line.mid(4);
@@ -192,7 +220,8 @@ private slots:
         const ParsedOptions parsed = parseOptions(
             {"kalvento-sim", "luxa-cable", "--from", "f.txt", "--lines", "7", "--blocks", "2", "--chunk", "3",
              "--pace", "--end", "--eof", "--junk", "4", "--answer-after", "3", "--pause", "0", "--line-end", "CR",
-             "--link", "/x/ports/COM2", "--transcript", "t.bin", "--sessions", "5"});
+             "--link", "/x/ports/COM2", "--transcript", "t.bin", "--sessions", "5", "--noise", "1500",
+             "--mark-line-end", "--unplug-after", "0"});
         QVERIFY2(parsed.options, qPrintable(parsed.message));
         const SimOptions &o = *parsed.options;
         QCOMPARE(o.instrument, QString("luxa-cable"));
@@ -209,6 +238,9 @@ private slots:
         QCOMPARE(o.link, QString("/x/ports/COM2"));
         QCOMPARE(o.transcript, QString("t.bin"));
         QCOMPARE(o.sessions, 5);
+        QCOMPARE(o.noise, 1500);
+        QVERIFY(o.markLineEnd);
+        QCOMPARE(o.unplugAfter, 0);
     }
 
     void defaults()
@@ -221,7 +253,9 @@ private slots:
         QCOMPARE(o.pauseMs, 1000);
         QCOMPARE(o.chunk, 0);
         QCOMPARE(o.sessions, 0);
-        QVERIFY(!o.lineEnd && !o.pace && !o.endLine && !o.eofChar);
+        QVERIFY(!o.lineEnd && !o.pace && !o.endLine && !o.eofChar && !o.markLineEnd);
+        QCOMPARE(o.noise, 0);
+        QCOMPARE(o.unplugAfter, -1);
     }
 
     void badOptions_data()
@@ -238,6 +272,8 @@ private slots:
         QTest::newRow("line end lf") << QStringList{"fx-120", "--line-end", "lf"} << "--line-end";
         QTest::newRow("unknown option") << QStringList{"fx-120", "--fast"} << "fast";
         QTest::newRow("missing value") << QStringList{"fx-120", "--chunk"} << "chunk";
+        QTest::newRow("negative noise") << QStringList{"fx-120", "--noise", "-3"} << "--noise";
+        QTest::newRow("unplug after no number") << QStringList{"fx-120", "--unplug-after", "x"} << "--unplug-after";
     }
     void badOptions()
     {
@@ -257,7 +293,7 @@ private slots:
             QVERIFY2(parsed.message.contains(id), qPrintable(id));
         for (const char *option : {"--auto", "--from", "--lines", "--blocks", "--chunk", "--pace", "--end", "--eof",
                                    "--junk", "--answer-after", "--pause", "--line-end", "--link", "--transcript",
-                                   "--sessions"})
+                                   "--sessions", "--noise", "--mark-line-end", "--unplug-after"})
             QVERIFY2(parsed.message.contains(option), option);
     }
 };

@@ -147,6 +147,47 @@ private slots:
         QCOMPARE(client.readFor(100), QByteArray());
     }
 
+    // The cable is pulled after N lines: they arrive whole, then the line hangs up
+    // and the simulator ends (also with --auto), taking its port link along.
+    void unplugAfterLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("fxu-st after 2 lines")
+            << QStringList{"fxu-st", "--unplug-after", "2"} << 1200 << QByteArray("12.5 um\r\n13.0 um\r\n") << 2;
+        QTest::newRow("--auto tembo-master after 0 lines, behind noise and the mark")
+            << QStringList{"--auto", "--unplug-after", "0", "--noise", "4", "--mark-line-end"} << 38400
+            << QByteArray(QByteArray("$s$\r\n").prepend(QByteArray(4, '?'))) << 0;
+        QTest::newRow("more asked than there are: after the last")
+            << QStringList{"luxa-radio", "--unplug-after", "99"} << 1200 << withEnds(CrLf) << 6;
+    }
+    void unplugAfterLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, baud);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, lines);
+        QTemporaryDir folder;
+        const QString link = folder.filePath("ports/COM5");
+        SimProcess sim;
+        QVERIFY2(sim.start(arguments + QStringList{"--from", kReadings, "--pause", "300", "--link", link}),
+                 qPrintable(sim.errorString()));
+        SlaveClient client;
+        QVERIFY(client.open(link, line(baud, baud == 1200 ? 2 : 1)));
+        QByteArray got = client.read(expected.size());
+        if (expected.startsWith("????")) // the noise: 4 bytes from 127 up
+            for (qsizetype i = 0; i < 4 && i < got.size(); ++i)
+                if (quint8(got.at(i)) >= 127)
+                    got[i] = '?';
+        QCOMPARE(got, expected);
+        QVERIFY(client.waitForHangUp());
+        QCOMPARE(sim.waitForExit(), 0);
+        QCOMPARE(sim.events().filter("unplugged"), QStringList{"unplugged " + QString::number(lines)});
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
     void cableAnswersTheKthRequest()
     {
         SimProcess sim;

@@ -17,6 +17,7 @@
 //   "answered"             the cable LUXA-SCAN answered a request
 //   "played <n>"           all n lines (and the extras asked for) were written
 //   "interrupted <n>"      the program closed the port after n lines
+//   "unplugged <n>"        --unplug-after: hung up after n lines; the simulator ends
 //   "closed"               the program closed the slave side
 // Without "--transcript" among the arguments, one is added in a temporary folder,
 // so transcript() always works.
