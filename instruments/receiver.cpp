@@ -4,16 +4,23 @@
 
 namespace kalvento {
 
-bool keepsChunk(const QByteArray &chunk)
+qsizetype appendReceived(QByteArray &pending, const QByteArray &chunk)
 {
-    return chunk.isEmpty() || static_cast<unsigned char>(chunk.front()) < 127;
+    qsizetype from = 0;
+    if (pending.isEmpty()) {
+        while (from < chunk.size() && static_cast<unsigned char>(chunk.at(from)) >= 127)
+            ++from;
+    }
+    pending.append(chunk.constData() + from, chunk.size() - from);
+    return chunk.size() - from;
 }
 
-void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared)
+void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared, FirstLine firstLine)
 {
     view.setProgressVisible(true);
     QByteArray pending;
     bool firstData = true;
+    bool markLineEndPossible = firstLine == FirstLine::AfterStartMark;
 
     for (;;) {
         if (view.escapePressed())
@@ -31,12 +38,10 @@ void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared
         }
 
         const QByteArray chunk = comm.input();
-        const bool kept = keepsChunk(chunk);
-        if (kept)
-            pending += chunk;
-        // Everything before the new chunk was searched in earlier passes; looking at
+        const qsizetype added = appendReceived(pending, chunk);
+        // Everything before the new bytes was searched in earlier passes; looking at
         // the tail only keeps a line without terminator from costing more per byte.
-        const qsizetype from = kept ? std::max<qsizetype>(0, pending.size() - chunk.size() - shared.LineEnd.size() + 1) : pending.size();
+        const qsizetype from = added > 0 ? std::max<qsizetype>(0, pending.size() - added - shared.LineEnd.size() + 1) : pending.size();
         if (pending.indexOf(shared.LineEnd, from) < 0) {
             if (chunk.isEmpty())
                 view.waitForActivity(kIdleWaitMs);
@@ -45,6 +50,12 @@ void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared
 
         // the whole pending text counts, not the place where the terminator stood
         const qsizetype keep = pending.size() - shared.LineEndLen;
+        const bool markLineEnd = markLineEndPossible && keep <= 0;
+        markLineEndPossible = false;
+        if (markLineEnd) { // "$s$" CR LF: the line end closes the mark, not a line
+            pending.clear();
+            continue;
+        }
         view.appendLine(keep > 0 ? pending.left(keep) : QByteArray());
         view.setProgressValue(view.progressValue() + 1);
 

@@ -19,14 +19,23 @@ inline const QString kPromptRunning = QStringLiteral("Daten-Transfer vom Gerät 
 // press, a serial byte or a window event ends the sleep at once.
 constexpr int kIdleWaitMs = 10;
 
-// True when the receiver keeps a chunk: it compares below the text made of
-// character 127 alone, i.e. it is empty or begins with a code below 127.
-bool keepsChunk(const QByteArray &chunk);
+// Appends a read chunk to the pending text and returns how many bytes went in.
+// Bytes of 127 and more are line noise only where a line would begin: they are
+// dropped while the pending text is empty. Inside a line every byte is kept as it
+// came (units such as µm are 8-bit bytes).
+qsizetype appendReceived(QByteArray &pending, const QByteArray &chunk);
+
+// What the first line of a reception may be.
+enum class FirstLine {
+    Entry,           // every line is an entry
+    AfterStartMark,  // an empty first line is the start mark's own line end
+};
 
 // Runs until Escape, or until, right after a line, the port's last event is the
 // end-of-file event or the pending text holds "End". Lines are cut with
 // shared.LineEnd and shared.LineEndLen. On return WarnText1 is hidden and both
 // port buffers are emptied; the port stays open.
-void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared);
+void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared,
+                    FirstLine firstLine = FirstLine::Entry);
 
 } // namespace kalvento

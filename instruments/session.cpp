@@ -46,9 +46,9 @@ void Session::drawWindowAndResetProgress()
     view.setProgressValue(0);
 }
 
-void Session::receive()
+void Session::receive(FirstLine firstLine)
 {
-    ReceiveRecords(comm, view, shared);
+    ReceiveRecords(comm, view, shared, firstLine);
 }
 
 void Session::restoreWindow()

@@ -34,7 +34,7 @@ public:
     void showPrompt(const QString &text);
     // One event service so the prepared window is drawn, then the bar back to 0.
     void drawWindowAndResetProgress();
-    void receive();
+    void receive(FirstLine firstLine = FirstLine::Entry);
     // Progress bar, WarnText2 and WarnText1 hidden; stat1 and Clipboard1 shown.
     void restoreWindow();
     // RTS, then DTR dropped; the port closed.

@@ -12,6 +12,15 @@ using namespace kalvento::test;
 
 namespace {
 
+// Each byte a chunk of its own.
+QList<QByteArray> bytewise(const QByteArray &bytes)
+{
+    QList<QByteArray> chunks;
+    for (char c : bytes)
+        chunks << QByteArray(1, c);
+    return chunks;
+}
+
 struct Run {
     QList<QByteArray> lines;
     QString prompt;
@@ -20,14 +29,15 @@ struct Run {
     int progressValue = 0;
 };
 
-Run receive(const Script &script, const QByteArray &lineEnd, int lineEndLen, int progressMax = 300)
+Run receive(const Script &script, const QByteArray &lineEnd, int lineEndLen, int progressMax = 300,
+            FirstLine firstLine = FirstLine::Entry)
 {
     Bench b(script);
     b.shared.LineEnd = lineEnd;
     b.shared.LineEndLen = lineEndLen;
     b.view.progressMax = progressMax;
     b.view.prompt = kPromptStart;
-    ReceiveRecords(b.comm, b.view, b.shared);
+    ReceiveRecords(b.comm, b.view, b.shared, firstLine);
     Run r{b.view.list, b.view.prompt, 0, b.log, b.view.progressVal};
     for (const QString &e : b.log)
         if (e.startsWith(QLatin1String("Input?")))
@@ -46,8 +56,10 @@ private slots:
     void idlePassesWaitInsteadOfSpinning();
     void wrapKeepsUnreadCharacters_data();
     void wrapKeepsUnreadCharacters();
-    void keepsChunk_data();
-    void keepsChunk();
+    void appendReceived_data();
+    void appendReceived();
+    void lineEndOfTheStartMark_data();
+    void lineEndOfTheStartMark();
 };
 
 void TestReceiver::chunksBecomeLines_data()
@@ -70,12 +82,18 @@ void TestReceiver::chunksBecomeLines_data()
         << steps({arrive({"A\r\nB\r\n"})}) << crlf << 2 << L{"A\r\nB"} << 1 << true;
     QTest::newRow("A CR LF BC in one read cuts from the end and loses BC")
         << steps({arrive({"A\r\nBC"}), arrive({"D\r\n"})}) << crlf << 2 << L{"A\r\n", "D"} << 2 << true;
-    QTest::newRow("chunk beginning with 127 is dropped, terminator and all")
-        << steps({arrive({"A"}), arrive({"\x7f" "B\r\n"}), arrive({"C\r\n"})}) << crlf << 2 << L{"AC"} << 3 << true;
-    QTest::newRow("chunk beginning with 255 is dropped, terminator and all")
-        << steps({arrive({"\xff\r\n"}), arrive({"C\r\n"})}) << crlf << 2 << L{"C"} << 2 << true;
+    QTest::newRow("127 inside a line stays")
+        << steps({arrive({"A"}), arrive({"\x7f" "B\r\n"}), arrive({"C\r\n"})}) << crlf << 2 << L{"A\x7f" "B", "C"} << 3 << true;
+    QTest::newRow("noise before a terminator alone leaves an empty line")
+        << steps({arrive({"\xff\r\n"}), arrive({"C\r\n"})}) << crlf << 2 << L{"", "C"} << 2 << true;
     QTest::newRow("byte of 128 or more after the first stays, byte for byte")
         << steps({arrive({"5\xb5m\r\n"})}) << crlf << 2 << L{"5\xb5m"} << 1 << true;
+    // one byte per read, as the serial control delivers them
+    QTest::newRow("units in 8-bit bytes kept, noise at a line's start dropped, byte by byte")
+        << steps({arrive(bytewise("12.5 \xb5m\r\n\xff\x7f" "7.0\r\n20.1 \xb0" "C\r\n\x80\xb5\r\n"))}) << crlf << 2
+        << L{"12.5 \xb5m", "7.0", "20.1 \xb0" "C", ""} << 29 << true;
+    QTest::newRow("unit right before a CR terminator")
+        << steps({arrive(bytewise("3\xe6\r\xe6\r"))}) << QByteArray("\r") << 1 << L{"3\xe6", ""} << 5 << true;
     QTest::newRow("empty chunk changes nothing")
         << steps({arrive({"A"}), eventIs(2), arrive({"\r\n"})}) << crlf << 2 << L{"A"} << 3 << true;
     QTest::newRow("End inside Ende ends after the line")
@@ -201,24 +219,60 @@ void TestReceiver::wrapKeepsUnreadCharacters()
     QCOMPARE(r.log.count(QStringLiteral("InBufferCount = 0")), 1);
 }
 
-void TestReceiver::keepsChunk_data()
+void TestReceiver::appendReceived_data()
 {
+    QTest::addColumn<QByteArray>("pending");
     QTest::addColumn<QByteArray>("chunk");
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("empty") << QByteArray() << true;
-    QTest::newRow("NUL") << QByteArray(1, '\0') << true;
-    QTest::newRow("126 ~") << QByteArray("~") << true;
-    QTest::newRow("127 DEL") << QByteArray("\x7f") << false;
-    QTest::newRow("128") << QByteArray("\x80") << false;
-    QTest::newRow("255 then text") << QByteArray("\xff" "abc") << false;
-    QTest::newRow("text then 255") << QByteArray("a\xff") << true;
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("empty chunk") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("NUL begins a line") << QByteArray() << QByteArray(1, '\0') << QByteArray(1, '\0');
+    QTest::newRow("126 ~ begins a line") << QByteArray() << QByteArray("~") << QByteArray("~");
+    QTest::newRow("127 at a line's start") << QByteArray() << QByteArray("\x7f") << QByteArray();
+    QTest::newRow("128 at a line's start") << QByteArray() << QByteArray("\x80") << QByteArray();
+    QTest::newRow("noise run, then text") << QByteArray() << QByteArray("\xff\x7f\xb5" "abc\xb5") << QByteArray("abc\xb5");
+    QTest::newRow("127 inside a line") << QByteArray("a") << QByteArray("\x7f") << QByteArray("a\x7f");
+    QTest::newRow("255 inside a line") << QByteArray("12.5 ") << QByteArray("\xff\xb5m") << QByteArray("12.5 \xff\xb5m");
 }
 
-void TestReceiver::keepsChunk()
+void TestReceiver::appendReceived()
 {
+    QFETCH(QByteArray, pending);
     QFETCH(QByteArray, chunk);
-    QFETCH(bool, kept);
-    QCOMPARE(kalvento::keepsChunk(chunk), kept);
+    QFETCH(QByteArray, after);
+    const qsizetype before = pending.size();
+    QCOMPARE(kalvento::appendReceived(pending, chunk), after.size() - before);
+    QCOMPARE(pending, after);
+}
+
+void TestReceiver::lineEndOfTheStartMark_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<int>("firstLine");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    using L = QList<QByteArray>;
+    const int afterMark = int(FirstLine::AfterStartMark);
+    const int entry = int(FirstLine::Entry);
+    QTest::newRow("CR LF right after the mark is no entry")
+        << steps({arrive(bytewise("\r\nA\r\n"))}) << afterMark << L{"A"};
+    QTest::newRow("only the first empty line belongs to the mark")
+        << steps({arrive(bytewise("\r\n\r\nA\r\n\r\n"))}) << afterMark << L{"", "A", ""};
+    QTest::newRow("a first line with text is an entry")
+        << steps({arrive(bytewise("A\r\n\r\n"))}) << afterMark << L{"A", ""};
+    QTest::newRow("noise, then the mark's line end")
+        << steps({arrive(bytewise("\xff\r\nA\r\n"))}) << afterMark << L{"A"};
+    QTest::newRow("without a mark an empty first line is an entry")
+        << steps({arrive(bytewise("\r\nA\r\n"))}) << entry << L{"", "A"};
+}
+
+// "$s$" CR LF: the empty line that follows the mark at once is the mark's.
+void TestReceiver::lineEndOfTheStartMark()
+{
+    QFETCH(Script, script);
+    QFETCH(int, firstLine);
+    QFETCH(QList<QByteArray>, lines);
+    const Run r = receive(script, "\r\n", 2, 300, FirstLine(firstLine));
+    QCOMPARE(r.lines, lines);
+    QCOMPARE(r.progressValue, int(lines.size()));
 }
 
 QTEST_GUILESS_MAIN(TestReceiver)
