@@ -9,30 +9,49 @@
 #include "instruments/menu_transfers.h"
 #include "instruments/session.h"
 
+#include <algorithm>
+
 namespace kalvento {
 
 namespace {
 
 constexpr quint8 kStartMarkMode = 0;
 constexpr quint8 kInstrumentStartedMode = 255;
-constexpr int kStartMarkReads = 1100; // the wait gives up after the 1101st read
+constexpr int kStartMarkPasses = 1100; // the wait gives up after the 1101st pass
 
 const QString kPromptStartMark = QStringLiteral("Am Gerät Taste MENU - Drucken+PC - Senden zum PC drücken!");
 const QString kPromptInstrumentStarted = QStringLiteral("Am Gerät Taste MENU - Senden - FE/NFE Speicher senden - drücken!");
 
 enum class StartMark { Came, TimedOut, Escaped };
 
+const QByteArray kStartMark = QByteArrayLiteral("$s$");
+
+// Reads every byte that waits, up to and including the one that completes the
+// start mark: what follows the mark stays in the port as the first received data.
+void readUpToStartMark(CommControl &comm, QByteArray &collected)
+{
+    for (;;) {
+        const QByteArray chunk = comm.input();
+        if (chunk.isEmpty())
+            return;
+        const qsizetype from = std::max<qsizetype>(0, collected.size() - (kStartMark.size() - 1));
+        collected += chunk;
+        if (collected.indexOf(kStartMark, from) >= 0)
+            return;
+    }
+}
+
 // Escape gives up as the time-out does: a transfer started by mistake need not
 // hold the menus for eleven seconds.
 StartMark waitForStartMark(Session &s)
 {
     QByteArray collected;
-    for (int reads = 0;;) {
-        if (collected.contains("$s$"))
+    for (int passes = 0;;) {
+        if (collected.contains(kStartMark))
             return StartMark::Came;
-        collected += s.comm.input();
+        readUpToStartMark(s.comm, collected);
         s.view.delay(10);
-        if (++reads > kStartMarkReads)
+        if (++passes > kStartMarkPasses)
             return StartMark::TimedOut;
         s.view.serviceEvents();
         if (s.view.escapePressed())
@@ -61,7 +80,9 @@ TransferResult SaveBlockFiles(Session &s)
     return TransferResult::Completed;
 }
 
-TransferResult ReadBlockPrintout(Session &s)
+// split: set once the list was cut into blocks, also when a serial error ended
+// the reception; the blocks are then this transfer's.
+TransferResult ReadBlockPrintout(Session &s, bool &split)
 {
     const bool startMarkMode = s.shared.DeviceModeFlag == kStartMarkMode;
 
@@ -86,8 +107,16 @@ TransferResult ReadBlockPrintout(Session &s)
         s.view.setProgressMaximum(300);
         s.drawWindowAndResetProgress();
         s.view.clearList();
-        s.receive();
+        try {
+            s.receive(startMarkMode ? FirstLine::AfterStartMark : FirstLine::Entry);
+        } catch (const SerialError &) {
+            // the blocks that arrived whole are offered after the error message
+            splitIntoBlocks(s.view.listLines(), s.shared);
+            split = true;
+            throw;
+        }
         splitIntoBlocks(s.view.listLines(), s.shared);
+        split = true;
         s.view.setListVisible(true);
         s.view.setClipboardButtonVisible(true);
     }
@@ -107,12 +136,37 @@ TransferResult ReadBlockPrintout(Session &s)
     return TransferResult::Completed;
 }
 
+// A serial error (cable pulled, adapter gone) ends the transfer as everywhere:
+// message, port closed, menus free, the lines kept in the list. Every block that
+// arrived whole, closed by its separator, is still offered as a file; the
+// unfinished tail stays in the list only.
+TransferResult runBlockPrintout(TransferContext &context, bool xonXoff)
+{
+    bool split = false;
+    const TransferResult result = runSession(context, [&](Session &s) {
+        if (xonXoff)
+            s.setHandshaking(1);
+        const TransferResult read = ReadBlockPrintout(s, split);
+        if (xonXoff)
+            s.setHandshaking(0);
+        return read;
+    });
+    if (result != TransferResult::SerialFailed || !split)
+        return result;
+    context.shared.DataText.clear();
+    if (!context.shared.Blocks.value(0).isEmpty()) {
+        Session s(context);
+        SaveBlockFiles(s);
+    }
+    return result;
+}
+
 } // namespace
 
 TransferResult mnuMaster(TransferContext &context)
 {
     context.shared.DeviceModeFlag = kStartMarkMode;
-    return runSession(context, ReadBlockPrintout);
+    return runBlockPrintout(context, false);
 }
 
 TransferResult mnuFX2400(TransferContext &context)
@@ -123,12 +177,7 @@ TransferResult mnuFX2400(TransferContext &context)
 TransferResult mnuOS(TransferContext &context)
 {
     context.shared.DeviceModeFlag = kInstrumentStartedMode;
-    return runSession(context, [](Session &s) {
-        s.setHandshaking(1);
-        const TransferResult result = ReadBlockPrintout(s);
-        s.setHandshaking(0);
-        return result;
-    });
+    return runBlockPrintout(context, true);
 }
 
 } // namespace kalvento

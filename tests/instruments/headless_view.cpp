@@ -42,6 +42,8 @@ std::optional<QString> HeadlessView::chooseBlockFilePath(const QString &filter, 
 {
     blockFileFilter = filter;
     blockFileFolder = initialFolder;
+    errorsAtBlockDialog = errors.size();
+    menusLockedAtBlockDialog = menusLocked;
     return blockFileAnswer;
 }
 

@@ -23,6 +23,9 @@ public:
     QStringList printed, errors;
     std::optional<QString> blockFileAnswer;
     QString blockFileFilter, blockFileFolder;
+    // What the window showed when the save dialog of the block files opened.
+    qsizetype errorsAtBlockDialog = -1;
+    bool menusLockedAtBlockDialog = false;
 
     // Escape: a press made by a timer or signal handler (consumed by the poll), or
     // a condition asked at every poll.

@@ -76,7 +76,7 @@ void TestTransferSequences::exactSequence_data()
     Scenario luxa = scenario(steps({nothing(), nothing(), arrive({"12.5\r\n"})}));
     luxa.script.answerAfterRequests = 2;
     const Scenario printout = scenario(waiting({"A\r\n", kSeparator + "\r\n", "tail\r\n"}));
-    Scenario master = scenario(waiting({"x", "$", "s", "$", "A\r\n", kSeparator + "\r\n"}));
+    Scenario master = scenario(waiting({"x", "$", "s", "$", "\r\n", "A\r\n", kSeparator + "\r\n"}));
     master.saveBlocks = true;
     Scenario alreadyOpen = scenario(steps({escape()}));
     alreadyOpen.portAlreadyOpen = true;

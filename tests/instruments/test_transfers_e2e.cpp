@@ -72,6 +72,8 @@ private slots:
     void escapeBeforeAnyData_data();
     void escapeBeforeAnyData();
     void deviceUnpluggedInTheMiddle();
+    void cablePulledDuringABlockPrintout_data();
+    void cablePulledDuringABlockPrintout();
     void portHeldElsewhere_data();
     void portHeldElsewhere();
 };
@@ -97,11 +99,10 @@ void TestTransfersEndToEnd::everyInstrument_data()
     L lfFirst = readings;
     for (qsizetype i = 1; i < lfFirst.size(); ++i)
         lfFirst[i].prepend('\n');
-    L dropped; // one byte per read: every byte from 127 up is a chunk of its own and dropped
-    for (QByteArray line : fixtureLines("high-bytes.txt")) {
-        line.removeIf([](char c) { return static_cast<unsigned char>(c) >= 127; });
-        dropped << line;
-    }
+    // Bytes from 127 up stay inside a line (units such as \xb5m); at a line's
+    // start they are line noise and dropped.
+    L highBytes = fixtureLines("high-bytes.txt");
+    highBytes.last() = " x";
     const QByteArray none;
     const QByteArray st = "T4" + kKesa1;
 
@@ -121,8 +122,19 @@ void TestTransfersEndToEnd::everyInstrument_data()
     QTest::newRow("fx-2400") << "fx-2400" << QStringList() << "blocks.txt" << blocks << none << 2 << "150";
     QTest::newRow("tembo-fn with CR LF lines: the LF begins each later entry")
         << "tembo-fn" << QStringList({"--line-end", "crlf"}) << "readings.txt" << lfFirst << none << 0 << "150";
-    QTest::newRow("bytes from 127 up are dropped one by one")
-        << "fxu-st" << QStringList() << "high-bytes.txt" << dropped << none << 0 << "150";
+    QTest::newRow("bytes from 127 up kept inside a line, dropped at its start")
+        << "fxu-st" << QStringList() << "high-bytes.txt" << highBytes << none << 0 << "150";
+    QTest::newRow("tembo-master, 1,500 bytes of noise before the mark")
+        << "tembo-master" << QStringList({"--noise", "1500"}) << "blocks.txt" << blocks << none << 2 << "150";
+    QTest::newRow("tembo-master, the mark's line end in the same write")
+        << "tembo-master" << QStringList({"--mark-line-end"}) << "blocks.txt" << blocks << none << 2 << "150";
+    QTest::newRow("fx-2400, noise, then the mark with its line end")
+        << "fx-2400" << QStringList({"--noise", "200", "--mark-line-end"}) << "blocks.txt" << blocks << none << 2
+        << "150";
+    QTest::newRow("orba-scan, noise before the first line")
+        << "orba-scan" << QStringList({"--noise", "300"}) << "blocks.txt" << blocks << none << 2 << "150";
+    QTest::newRow("fxu-st, noise before the first line")
+        << "fxu-st" << QStringList({"--noise", "300"}) << "readings.txt" << readings << none << 0 << "150";
 }
 
 void TestTransfersEndToEnd::everyInstrument()
@@ -301,6 +313,72 @@ void TestTransfersEndToEnd::deviceUnpluggedInTheMiddle()
     QVERIFY(!view.menusLocked);
     QVERIFY(!view.promptVisible && !view.progressVisible && !view.escapeHintVisible);
     QVERIFY(!control.portOpen());
+}
+
+void TestTransfersEndToEnd::cablePulledDuringABlockPrintout_data()
+{
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<int>("unplugAfter");
+    QTest::addColumn<int>("blockFiles");
+    // blocks.txt: block 1 is lines 1-4, block 2 lines 5-7, then one more line
+    QTest::newRow("tembo-master, in block 2") << "tembo-master" << 6 << 1;
+    QTest::newRow("tembo-master, after block 2's separator") << "tembo-master" << 7 << 2;
+    QTest::newRow("orba-scan under XON/XOFF, in block 2") << "orba-scan" << 5 << 1;
+    QTest::newRow("tembo-master, before the first separator") << "tembo-master" << 3 << 0;
+}
+
+// The simulator hangs up after some lines: the error is shown and the transfer
+// ends as for any serial error; the blocks that arrived whole are offered and
+// saved byte for byte, the unfinished tail stays in the list only.
+void TestTransfersEndToEnd::cablePulledDuringABlockPrintout()
+{
+    QFETCH(QString, instrument);
+    QFETCH(int, unplugAfter);
+    QFETCH(int, blockFiles);
+
+    QTemporaryDir dir;
+    SimProcess sim;
+    QVERIFY2(sim.start({instrument, "--from", QFINDTESTDATA("fixtures/blocks.txt"), "--pause", "150",
+                        "--unplug-after", QString::number(unplugAfter)}),
+             qPrintable(sim.errorString()));
+    SerialPortControl control(dir.path());
+    control.setDevicePath(sim.slavePath());
+    HeadlessView view;
+    view.blockFileAnswer = dir.filePath(QStringLiteral("Probe.mes"));
+    Uchtest shared = sharedVariables();
+    shared.Blocks = {"Block of an earlier transfer\r\n"};
+    shared.BlockCount = 1;
+    TransferContext context{control, view, shared, dir.path()};
+
+    QCOMPARE(runTransfer(*instrumentFromId(instrument), context), TransferResult::SerialFailed);
+
+    QVERIFY(sim.waitForEvent(QStringLiteral("unplugged")));
+    QCOMPARE(view.errors.size(), 1);
+    QVERIFY2(view.errors.first().contains(sim.slavePath()), qPrintable(view.errors.first()));
+    const QList<QByteArray> lines = fixtureLines("blocks.txt").mid(0, unplugAfter);
+    QCOMPARE(view.list, lines);
+    QVERIFY(view.listVisible && view.clipboardVisible && !view.menusLocked);
+    QVERIFY(!view.promptVisible && !view.progressVisible && !view.escapeHintVisible);
+    QVERIFY(!control.portOpen());
+    QCOMPARE(control.handshaking(), 0);
+    QVERIFY(shared.DataText.isEmpty());
+
+    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("Probe.mes(*")}, QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), blockFiles);
+    if (blockFiles == 0) {
+        QCOMPARE(view.errorsAtBlockDialog, -1); // nothing whole: no dialog
+        return;
+    }
+    // the dialog came after the message, with the menus free again
+    QCOMPARE(view.errorsAtBlockDialog, 1);
+    QVERIFY(!view.menusLockedAtBlockDialog);
+    QByteArray saved;
+    for (int i = 1; i <= blockFiles; ++i)
+        saved += readFile(dir.filePath(QStringLiteral("Probe.mes(%1).mes").arg(i))).chopped(2);
+    QByteArray whole;
+    for (const QByteArray &line : fixtureLines("blocks.txt").mid(0, blockFiles == 1 ? 4 : 7))
+        whole += line + "\r\n";
+    QCOMPARE(saved, whole);
 }
 
 void TestTransfersEndToEnd::portHeldElsewhere_data()
