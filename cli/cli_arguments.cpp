@@ -232,10 +232,13 @@ QString usageText(Command command)
             "geschrieben. Ein zweites Strg+C bricht sofort ab, ohne Ausgabe.\n"
             "\n"
             "Rückgabewert:\n"
-            "  0  Transfer normal beendet (auch ohne Zeilen)\n"
-            "  1  Fehler der Schnittstelle oder einer Datei (Empfangenes wird geschrieben)\n"
+            "  0  Transfer normal beendet, Zeilen empfangen\n"
+            "  1  Fehler der Schnittstelle oder einer Datei (Empfangenes wird geschrieben,\n"
+            "     vollständige Blöcke auch als Blockdateien)\n"
             "  2  falscher Aufruf\n"
-            "  3  Startzeichen des Blockausdrucks nicht empfangen\n");
+            "  3  Startzeichen des Blockausdrucks nicht empfangen\n"
+            "  4  beendet, bevor eine Zeile kam: „Keine Daten empfangen.“, kein Dokument\n"
+            "     (eine vorhandene -o-Datei bleibt unverändert)\n");
         return text;
     }
 

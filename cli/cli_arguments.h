@@ -12,10 +12,11 @@
 namespace kalvento::cli {
 
 namespace exit_code {
-constexpr int Ok = 0;               // transfer ended normally, also with no lines
+constexpr int Ok = 0;               // transfer ended normally with lines
 constexpr int Failed = 1;           // a serial or file error
 constexpr int Usage = 2;            // bad command line
 constexpr int StartMarkTimeout = 3; // a block printout whose start mark never came
+constexpr int NothingReceived = 4;  // stopped before any line arrived: no document
 } // namespace exit_code
 
 enum class Command { General, Transfer, Ports };

@@ -106,6 +106,10 @@ int runTransferCommand(const TransferOptions &options, const QString &programFol
     bool write = true;
     switch (result) {
     case TransferResult::Completed:
+        if (lines.isEmpty()) { // stopped before any line: a document of nothing replaces nothing
+            view.say(QStringLiteral("Keine Daten empfangen."));
+            return exit_code::NothingReceived;
+        }
         break;
     case TransferResult::StartMarkTimeout:
         view.say(QStringLiteral("Kein Startzeichen vom Gerät empfangen: der Transfer wurde ohne Daten beendet."));

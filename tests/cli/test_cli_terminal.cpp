@@ -106,12 +106,12 @@ void TestCliTerminal::escapeKeyEndsReception()
     QVERIFY(term.pty.write("\x1b"));
     QVERIFY(r.cli.finish(10000));
     QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(r.cli.exitCode(), 0);
-    QCOMPARE(r.cli.standardOutput(), QByteArray("\r\n"));
+    QCOMPARE(r.cli.exitCode(), 4); // nothing came
+    QCOMPARE(r.cli.standardOutput(), QByteArray());
     QVERIFY(r.sim.waitForClosed());
     QCOMPARE(r.sim.transcript(), QByteArray("T4$kesa1\n\r"));
     QCOMPARE(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
-    QVERIFY(term.waitFor("0 Zeilen empfangen.\r\n"));
+    QVERIFY(term.waitFor("Keine Daten empfangen.\r\n"));
 }
 
 void TestCliTerminal::liveCountOfReceivedLines()
@@ -176,8 +176,8 @@ void TestCliTerminal::suspendGivesTheTerminalBackUntilContinued()
 
     QVERIFY(term.pty.write("\x1b"));
     QVERIFY(r.cli.finish(10000));
-    QCOMPARE(r.cli.exitCode(), 0);
-    QCOMPARE(r.cli.standardOutput(), QByteArray("\r\n"));
+    QCOMPARE(r.cli.exitCode(), 4);
+    QCOMPARE(r.cli.standardOutput(), QByteArray());
     QCOMPARE(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
 }
 

@@ -51,6 +51,7 @@ private slots:
     void blockFileThatCannotBeWritten();
     void outputFileIsWrittenWhole();
     void outputFileThatCannotBeWritten();
+    void unplugKeepsWhatCame_data();
     void unplugKeepsWhatCame();
     void badUsage_data();
     void badUsage();
@@ -127,6 +128,8 @@ void TestCliTransfer::stopBeforeAnyData_data()
                                        << QString();
 }
 
+// Nothing came: the closing command still goes out, but no document is written
+// (an existing -o file stays as it was), and the status says so.
 void TestCliTransfer::stopBeforeAnyData()
 {
     QFETCH(QString, id);
@@ -136,16 +139,24 @@ void TestCliTransfer::stopBeforeAnyData()
     QFETCH(QString, sentPattern);
 
     QTemporaryDir dir;
+    const QString out = dir.filePath("alt.mes");
+    const QByteArray earlier = "   1      42.5 \xb5m\r\n\r\n";
+    {
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(earlier);
+    }
     SimulatedTransfer r;
-    const QString out = dir.filePath("leer.mes");
     QVERIFY2(r.start(QStringList{id} + simArguments, {"-o", out}), qPrintable(r.error));
     QVERIFY(r.sim.waitForEvent(readyEvent));
     r.cli.sendSignal(signal);
     QVERIFY(r.cli.finish(10000));
 
     QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(r.cli.exitCode() == 0, r.cli.standardError().constData());
-    QCOMPARE(fileBytes(out), QByteArray("\r\n"));
+    QVERIFY2(r.cli.exitCode() == 4, r.cli.standardError().constData());
+    QVERIFY2(r.cli.standardError().endsWith("Keine Daten empfangen.\n"), r.cli.standardError().constData());
+    QCOMPARE(fileBytes(out), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"alt.mes"});
     QCOMPARE(r.cli.standardOutput(), QByteArray());
     const QByteArray sent = transcriptAfterClose(r.sim);
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(sentPattern));
@@ -317,21 +328,49 @@ void TestCliTransfer::outputFileThatCannotBeWritten()
     QCOMPARE(r.cli.standardOutput(), QByteArray());
 }
 
+void TestCliTransfer::unplugKeepsWhatCame_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("unplugAfter");
+    QTest::addColumn<int>("blockFiles");
+    QTest::newRow("fxu-st") << "fxu-st" << "readings.txt" << 4 << 0;
+    // block_printout.txt: blocks end at lines 3, 7 and 8
+    QTest::newRow("tembo-master in block 2") << "tembo-master" << "block_printout.txt" << 5 << 1;
+    QTest::newRow("orba-scan after block 3") << "orba-scan" << "block_printout.txt" << 9 << 3;
+    QTest::newRow("fx-2400 before the first separator") << "fx-2400" << "block_printout.txt" << 2 << 0;
+}
+
+// The cable is pulled: exit 1 with the message, the lines that came as the
+// document, and every block that came whole as its file.
 void TestCliTransfer::unplugKeepsWhatCame()
 {
+    QFETCH(QString, id);
+    QFETCH(QString, fixture);
+    QFETCH(int, unplugAfter);
+    QFETCH(int, blockFiles);
+
+    QTemporaryDir dir;
+    const QString base = dir.filePath("Probe");
     SimulatedTransfer r;
-    QVERIFY2(r.start({"fxu-st", "--from", fixturePath("readings.txt"), "--pause", "300"}), qPrintable(r.error));
-    QVERIFY(r.sim.waitForPlayed());
-    QTest::qWait(200);
-    r.sim.stop(); // the pty goes away under the open port
+    QVERIFY2(r.start({id, "--from", fixturePath(fixture), "--pause", "300", "--unplug-after",
+                      QString::number(unplugAfter)},
+                     {"--blocks", base}),
+             qPrintable(r.error));
     QVERIFY(r.cli.finish(10000));
+    QVERIFY(r.sim.waitForEvent("unplugged"));
 
     QCOMPARE(r.cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(r.cli.exitCode(), 1);
-    QByteArray expected = fixture("readings.mes");
-    expected.replace("End\r\n", "");
-    QCOMPARE(r.cli.standardOutput(), expected);
+    QByteArray expected;
+    for (const QByteArray &line : kalvento::test::fixture(fixture).split('\n').mid(0, unplugAfter))
+        expected += line + "\r\n";
+    QCOMPARE(r.cli.standardOutput(), expected + "\r\n");
     QVERIFY2(r.cli.standardError().contains(r.sim.slavePath().toUtf8()), r.cli.standardError().constData());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), blockFiles);
+    for (int i = 1; i <= blockFiles; ++i)
+        QCOMPARE(fileBytes(QStringLiteral("%1(%2).mes").arg(base).arg(i)),
+                 kalvento::test::fixture(QStringLiteral("block_printout(%1).mes").arg(i)));
 }
 
 void TestCliTransfer::badUsage_data()
@@ -382,6 +421,8 @@ void TestCliTransfer::help_data()
     QTest::addColumn<QByteArray>("holds");
     QTest::newRow("general") << QStringList{"--help"} << QByteArray("kalvento-cli ports");
     QTest::newRow("transfer") << QStringList{"transfer", "--help"} << QByteArray("  kvr-st2 ");
+    QTest::newRow("transfer: nothing received") << QStringList{"transfer", "--help"}
+                                                << QByteArray("  4  beendet, bevor eine Zeile kam");
     QTest::newRow("ports") << QStringList{"ports", "-h"} << QByteArray("COM16");
 }
 
