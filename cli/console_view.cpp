@@ -86,10 +86,8 @@ void ConsoleView::clearList()
 void ConsoleView::appendLine(const QByteArray &line)
 {
     m_lines.append(line);
-    if (m_statusDrawn) {
-        m_countDirty = true;
-        redrawIfDue();
-    }
+    // drawn when events are serviced: a line costs no clock read
+    m_countDirty = m_statusDrawn;
 }
 
 void ConsoleView::setFxuHintVisible(bool visible)
@@ -127,12 +125,16 @@ void ConsoleView::setPromptVisible(bool visible)
 
 void ConsoleView::serviceEvents()
 {
-    serviceEventsOnce();
-    redrawIfDue();
+    if (serviceEventsOnce())
+        redrawIfDue();
 }
 
 bool ConsoleView::escapePressed()
 {
+    // the key arrives through the event loop: a press made during a delay is
+    // delivered here before the poll, as in the window
+    if (serviceEventsOnce())
+        redrawIfDue();
     return m_stopRequested && m_stopRequested();
 }
 
@@ -144,7 +146,14 @@ void ConsoleView::delay(double ms)
 void ConsoleView::waitForActivity(int maxMs)
 {
     redrawIfDue();
+    // a count not drawn yet wakes the wait once, when its redraw is due
+    if (m_countDirty && m_statusDrawn) {
+        const qint64 due = qMax<qint64>(1, redrawIntervalMs - (m_clock() - m_lastDraw));
+        if (maxMs < 0 || due < maxMs)
+            maxMs = int(due);
+    }
     waitForEvents(maxMs);
+    redrawIfDue();
 }
 
 std::optional<QString> ConsoleView::chooseBlockFilePath(const QString &, const QString &)

@@ -148,9 +148,9 @@ void StopRequests::takeKeys()
 
 bool StopRequests::consume()
 {
-    // a key pressed during a delay() is seen here, before the next event pass
-    takeKeys();
-    return g_pending.exchange(false);
+    // Reads the flag only: the terminal's keys come through the event loop (the
+    // notifier on standard input), so a receive pass makes no system call here.
+    return g_pending.load(std::memory_order_relaxed) && g_pending.exchange(false);
 }
 
 bool StopRequests::requested()

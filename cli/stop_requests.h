@@ -25,6 +25,7 @@ public:
     void watchKeys(TerminalKeys *keys);
 
     // True when a stop was asked for since the last call; the request is consumed.
+    // A key press counts once the event loop has delivered it.
     bool consume();
 
     // True once any stop was asked for.

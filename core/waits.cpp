@@ -12,6 +12,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 Clock::time_point lastService;
 constexpr auto kServiceInterval = std::chrono::milliseconds(1);
+// Calls still to come before the clock is read again: set when calls come faster
+// than the service interval, cleared by every wait.
+int callsBeforeClockRead = 0;
+bool serviceDue = true;
+
+void noteServiced(Clock::time_point now)
+{
+    lastService = now;
+    callsBeforeClockRead = 0;
+    serviceDue = false;
+}
 } // namespace
 
 void delay(double ms)
@@ -23,13 +34,18 @@ void delay(double ms)
     // sleep_until may wake early on a signal; the loop makes the wait whole
     while (std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_until(end);
+    serviceDue = true;
 }
 
 void waitForEvents(int maxMs)
 {
-    lastService = Clock::now();
-    if (maxMs <= 0) {
+    noteServiced(Clock::now());
+    if (maxMs == 0) {
         QCoreApplication::processEvents();
+        return;
+    }
+    if (maxMs < 0) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return;
     }
     // the timer's event ends the wait when nothing else comes
@@ -41,10 +57,16 @@ void waitForEvents(int maxMs)
 
 bool serviceEventsOnce()
 {
-    const auto now = Clock::now();
-    if (now - lastService < kServiceInterval)
+    if (!serviceDue && callsBeforeClockRead > 0) {
+        --callsBeforeClockRead;
         return false;
-    lastService = now;
+    }
+    const auto now = Clock::now();
+    if (!serviceDue && now - lastService < kServiceInterval) {
+        callsBeforeClockRead = kServiceCallsPerClockRead - 1;
+        return false;
+    }
+    noteServiced(now);
     QCoreApplication::processEvents();
     return true;
 }

@@ -6,6 +6,11 @@ namespace kalvento {
 
 qsizetype appendReceived(QByteArray &pending, const QByteArray &chunk)
 {
+    // one byte a pass is the rule: appended as a character, without a copy's overhead
+    if (chunk.size() == 1 && !(pending.isEmpty() && static_cast<unsigned char>(chunk.front()) >= 127)) {
+        pending.append(chunk.front());
+        return 1;
+    }
     qsizetype from = 0;
     if (pending.isEmpty()) {
         while (from < chunk.size() && static_cast<unsigned char>(chunk.at(from)) >= 127)
@@ -65,7 +70,7 @@ void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared
         // are readings still to come.
         if (view.progressValue() > view.progressMaximum() - 1)
             view.setProgressValue(0);
-        pending.clear();
+        pending.truncate(0); // keeps its storage for the next line
     }
 
     view.setEscapeHintVisible(false);

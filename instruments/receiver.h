@@ -15,9 +15,9 @@ namespace kalvento {
 // The status text once the first data have arrived.
 inline const QString kPromptRunning = QStringLiteral("Daten-Transfer vom Gerät läuft!");
 
-// How long a pass that read nothing sleeps at most before the next one. A key
-// press, a serial byte or a window event ends the sleep at once.
-constexpr int kIdleWaitMs = 10;
+// How long a pass that read nothing sleeps at most: no limit. A serial byte, a key
+// press, a signal or a window event ends the sleep; nothing else wakes the thread.
+constexpr int kIdleWaitMs = -1;
 
 // Appends a read chunk to the pending text and returns how many bytes went in.
 // Bytes of 127 and more are line noise only where a line would begin: they are

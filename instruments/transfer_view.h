@@ -52,8 +52,8 @@ public:
     // Waits ms milliseconds without servicing any event (core/waits.h delay()).
     virtual void delay(double ms) = 0;
     // Nothing arrived in the last pass: sleep until a serial byte, a key press or a
-    // window event comes, at most maxMs, instead of spinning (core/waits.h
-    // waitForEvents()). May service events and may throw ProgramEnding.
+    // window event comes, at most maxMs (negative: no limit), instead of spinning
+    // (core/waits.h waitForEvents()). May service events and may throw ProgramEnding.
     virtual void waitForActivity(int maxMs) = 0;
 
     // A serial or file error for the user (German text).

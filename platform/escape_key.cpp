@@ -165,4 +165,6 @@ void EscapeKey::clear()
     systemState().forget();
 }
 
+int EscapeKey::pollIntervalMs() { return -1; }
+
 } // namespace kalvento

@@ -30,16 +30,17 @@ namespace kalvento {
 
 namespace {
 
-// input() hands out one byte per call; shared copies spare an allocation per byte.
-const QByteArray &singleByte(uchar value)
+// input() hands out one byte per call: an array over a constant table costs no
+// allocation and no reference count, so a pass that finds a byte waiting stays cheap.
+QByteArray singleByte(uchar value)
 {
-    static const std::array<QByteArray, 256> table = [] {
-        std::array<QByteArray, 256> bytes;
+    static constexpr std::array<char, 256> table = [] {
+        std::array<char, 256> bytes{};
         for (int i = 0; i < 256; ++i)
-            bytes[size_t(i)] = QByteArray(1, char(i));
+            bytes[size_t(i)] = char(i);
         return bytes;
     }();
-    return table[value];
+    return QByteArray::fromRawData(table.data() + value, 1);
 }
 
 [[maybe_unused]] QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

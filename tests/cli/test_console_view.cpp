@@ -120,11 +120,15 @@ void TestConsoleView::liveCountIsRedrawnAtMostEveryInterval()
     c.now += 10;
     for (int i = 0; i < 50; ++i)
         c.view.appendLine("1.0");
+    c.view.delay(1); // after a wait the next event service is due at once
     c.view.serviceEvents();
     QCOMPARE(c.written, QByteArray()); // within the interval: nothing drawn
 
     c.now += ConsoleView::redrawIntervalMs;
-    c.view.appendLine("1.0"); // a line after the interval draws at once
+    c.view.appendLine("1.0");
+    QCOMPARE(c.written, QByteArray()); // a line alone draws nothing, it reads no clock
+    c.view.delay(1);
+    c.view.serviceEvents(); // the first event service after the interval draws
     QCOMPARE(c.written, "\r\033[K" + kRunning.toUtf8() + "  51 Zeilen");
 
     c.written.clear();

@@ -36,7 +36,11 @@ bool HeadlessView::escapePressed()
 
 void HeadlessView::delay(double ms) { kalvento::delay(ms); }
 
-void HeadlessView::waitForActivity(int maxMs) { waitForEvents(maxMs); }
+void HeadlessView::waitForActivity(int maxMs)
+{
+    // A condition is no event: it is asked again every 10 ms while nothing comes.
+    waitForEvents(maxMs < 0 && escapeWhen ? 10 : maxMs);
+}
 
 std::optional<QString> HeadlessView::chooseBlockFilePath(const QString &filter, const QString &initialFolder)
 {

@@ -163,12 +163,12 @@ void TestReceiver::idlePassesWaitInsteadOfSpinning()
     const QStringList expected = {
         "Datenscroll1.Visible = true",
         // nothing reported yet
-        "Escape? no", "DoEvents", "CommEvent? 0", "waitForActivity 10",
+        "Escape? no", "DoEvents", "CommEvent? 0", "waitForActivity -1",
         // first data
         "Escape? no", "DoEvents", "CommEvent? 2", "WarnText2.Text = " + kPromptRunning, "WarnText1.Visible = true",
         "Input? 'A'",
         // characters reported, none waiting
-        "Escape? no", "DoEvents", "CommEvent? 2", "Input? ''", "waitForActivity 10",
+        "Escape? no", "DoEvents", "CommEvent? 2", "Input? ''", "waitForActivity -1",
         // the terminator
         "Escape? no", "DoEvents", "CommEvent? 2", "Input? '<CR><LF>'", "stat1.AddItem 'A'", "Datenscroll1.Value = 1",
         "CommEvent? 2",
