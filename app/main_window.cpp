@@ -385,9 +385,14 @@ void MainWindow::throwIfEnding() const
 
 // ---- TransferView -------------------------------------------------------------
 
-void MainWindow::setListVisible(bool visible) { ui->stat1->setVisible(visible); }
+void MainWindow::setListVisible(bool visible)
+{
+    m_list.showAppended();
+    ui->stat1->setVisible(visible);
+}
 void MainWindow::clearList() { m_list.clear(); }
-void MainWindow::appendLine(const QByteArray &line) { m_list.append(line); }
+// The rows follow when events are serviced next: the list is told of many lines at once.
+void MainWindow::appendLine(const QByteArray &line) { m_list.appendQuietly(line); }
 QList<QByteArray> MainWindow::listLines() const { return m_list.lines(); }
 void MainWindow::clearListSelection() { ui->stat1->selectionModel()->clear(); }
 
@@ -448,24 +453,28 @@ void MainWindow::printOnWindow(const QString &line) { ui->surface->printLine(lin
 
 void MainWindow::serviceEvents()
 {
-    serviceEventsOnce();
+    if (serviceEventsOnce())
+        m_list.showAppended();
     throwIfEnding();
 }
 
 bool MainWindow::escapePressed()
 {
     // A press made during a delay still waits in the queue: deliver it first.
-    serviceEventsOnce();
+    if (serviceEventsOnce())
+        m_list.showAppended();
     throwIfEnding();
     return EscapeKey::poll();
 }
 
 void MainWindow::waitForActivity(int maxMs)
 {
-    // On X11 Escape pressed in another program's window wakes nothing: the wait
-    // ends in time for the next reading of the key state.
-    if (const auto interval = systemEscapeInterval(); interval && maxMs > interval->count())
+    // Escape ends the wait as a key event. On X11 Escape pressed in another
+    // program's window wakes nothing: there the wait ends in time for the next
+    // reading of the key state.
+    if (const auto interval = systemEscapeInterval(); interval && (maxMs < 0 || maxMs > interval->count()))
         maxMs = int(interval->count());
+    m_list.showAppended();
     waitForEvents(maxMs);
     throwIfEnding();
 }

@@ -93,7 +93,11 @@ public:
 
     // DocumentHost and PortDialogHost
     QWidget *hostWindow() override { return this; }
-    DataListModel &dataList() override { return m_list; }
+    DataListModel &dataList() override
+    {
+        m_list.showAppended();
+        return m_list;
+    }
     CommonFileDialog &fileDialog() override { return m_fileDialog; }
     Uchtest &shared() override { return m_shared; }
     QString hostProgramFolder() const override { return m_programFolder; }

@@ -4,12 +4,14 @@
 // prompt with a live count of received lines in one redrawn status line, the
 // hints as lines above it; elsewhere one line per change, for logs.
 
+#include "core/line_store.h"
 #include "instruments/transfer_view.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace kalvento::cli {
 
@@ -38,7 +40,11 @@ public:
     void setListVisible(bool) override {}
     void clearList() override;
     void appendLine(const QByteArray &line) override;
-    QList<QByteArray> listLines() const override { return m_lines; }
+    QList<QByteArray> listLines() const override { return m_lines.toList(); }
+    // The received lines as kept: one compact store, not an array per line.
+    const LineStore &lines() const { return m_lines; }
+    // Hands the lines over (for the document), leaving the list empty.
+    LineStore takeLines() { return std::exchange(m_lines, LineStore()); }
 
     void setClipboardButtonVisible(bool) override {}
     void setFxuHintVisible(bool visible) override;
@@ -78,7 +84,7 @@ private:
     QString m_blockBase;
     Clock m_clock;
 
-    QList<QByteArray> m_lines;
+    LineStore m_lines;
     int m_progressMaximum = 100; // the window starts with 100
     int m_progressValue = 0;
 

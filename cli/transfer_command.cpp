@@ -101,7 +101,7 @@ int runTransferCommand(const TransferOptions &options, const QString &programFol
     }
     view.endStatusLine();
 
-    const QList<QByteArray> lines = view.listLines();
+    const qsizetype received = view.lines().size();
     int status = exit_code::Ok;
     bool write = true;
     switch (result) {
@@ -116,7 +116,7 @@ int runTransferCommand(const TransferOptions &options, const QString &programFol
         return exit_code::StartMarkTimeout;
     case TransferResult::SerialFailed:
         status = exit_code::Failed;
-        write = !lines.isEmpty(); // what was received is kept; no document of nothing
+        write = received > 0; // what was received is kept; no document of nothing
         break;
     case TransferResult::FileFailed:
         status = exit_code::Failed;
@@ -124,8 +124,8 @@ int runTransferCommand(const TransferOptions &options, const QString &programFol
     }
     if (!write)
         return status;
-    view.say(lineCount(lines.size()));
-    if (const auto failure = writeDocument(mesFileBytes(lines), options.outputPath)) {
+    view.say(lineCount(received));
+    if (const auto failure = writeDocument(mesFileBytes(view.takeLines()), options.outputPath)) {
         view.say(*failure);
         return exit_code::Failed;
     }

@@ -4,23 +4,32 @@ namespace kalvento {
 
 int DataListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_shown);
 }
 
 QVariant DataListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_lines.size())
+    if (!index.isValid() || index.row() >= m_shown)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return drawnText(m_lines.at(index.row()));
-    return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    // read in place: a long entry is not copied for a row that shows its start
+    const QByteArrayView entry = m_lines.at(index.row());
+    return drawnText(QByteArray::fromRawData(entry.data(), entry.size()));
 }
 
 void DataListModel::append(const QByteArray &line)
 {
-    const int row = static_cast<int>(m_lines.size());
-    beginInsertRows({}, row, row);
     m_lines.append(line);
+    showAppended();
+}
+
+void DataListModel::showAppended()
+{
+    if (m_shown == m_lines.size())
+        return;
+    beginInsertRows({}, static_cast<int>(m_shown), static_cast<int>(m_lines.size() - 1));
+    m_shown = m_lines.size();
     endInsertRows();
 }
 
@@ -28,13 +37,15 @@ void DataListModel::clear()
 {
     beginResetModel();
     m_lines.clear();
+    m_shown = 0;
     endResetModel();
 }
 
-void DataListModel::setLines(QList<QByteArray> lines)
+void DataListModel::setLines(const QList<QByteArray> &lines)
 {
     beginResetModel();
-    m_lines = std::move(lines);
+    m_lines = LineStore(lines);
+    m_shown = m_lines.size();
     endResetModel();
 }
 

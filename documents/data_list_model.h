@@ -2,6 +2,8 @@
 // The document behind stat1: one entry per line, each the 8-bit text the
 // instrument or the file gave. Only showing it decodes it (Windows-1252).
 
+#include "core/line_store.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
@@ -16,12 +18,19 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    const QList<QByteArray> &lines() const { return m_lines; }
+    // The entries, kept back to back in one store.
+    const LineStore &entries() const { return m_lines; }
+    // The same as arrays of their own (a copy).
+    QList<QByteArray> lines() const { return m_lines.toList(); }
     qsizetype count() const { return m_lines.size(); }
     void append(const QByteArray &line);
+    // Keeps an entry at once but adds its row to the views only at showAppended():
+    // a view told of every line of a fast transfer costs more than the line.
+    void appendQuietly(const QByteArray &line) { m_lines.append(line); }
+    void showAppended();
     void clear();
     // Replaces all entries at once (an open that read its file completely).
-    void setLines(QList<QByteArray> lines);
+    void setLines(const QList<QByteArray> &lines);
 
     // The text of an entry as characters: Windows-1252, Latin-1 where that has no
     // character. The clipboard takes this text.
@@ -35,7 +44,8 @@ public:
     static constexpr qsizetype kDrawnLength = 4000;
 
 private:
-    QList<QByteArray> m_lines;
+    LineStore m_lines;
+    qsizetype m_shown = 0; // rows the views know of
 };
 
 } // namespace kalvento

@@ -45,7 +45,7 @@ void showFailure(DocumentHost &host, const QString &text)
 void saveList(DocumentHost &host)
 {
     Uchtest &shared = host.shared();
-    shared.DataText = listText(host.dataList().lines());
+    shared.DataText = host.dataList().entries().text();
 
     const std::optional<QString> path = measurementDialog(host).ShowSave(host.hostWindow());
     if (!path || path->isEmpty())
@@ -94,7 +94,7 @@ void printList(DocumentHost &host)
         return;
 
     Uchtest &shared = host.shared();
-    shared.DataText = listText(host.dataList().lines());
+    shared.DataText = host.dataList().entries().text();
     QPrinter &printer = drucken1.printer();
     if (!printLines(printer, printoutLines(shared.DataText))) {
         const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
@@ -112,7 +112,7 @@ void copyList(DocumentHost &host)
     bool copied = false;
     if (clipboard) {
         clipboard->clear();
-        const QString text = DataListModel::displayText(listText(host.dataList().lines()) + "\r\n");
+        const QString text = DataListModel::displayText(host.dataList().entries().text() + "\r\n");
         clipboard->setText(text);
         // The clipboard reports no failure of its own: read it back.
         copied = clipboard->text() == text;

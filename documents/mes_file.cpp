@@ -30,6 +30,13 @@ QByteArray mesFileBytes(const QList<QByteArray> &entries)
     return out;
 }
 
+QByteArray mesFileBytes(LineStore entries)
+{
+    QByteArray out = entries.takeText();
+    out += "\r\n";
+    return out;
+}
+
 QList<QByteArray> parseMesFile(const QByteArray &bytes)
 {
     const char *const begin = bytes.constData();

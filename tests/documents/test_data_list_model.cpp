@@ -1,6 +1,8 @@
-// The data list: bytes kept, drawn as Windows-1252, bulk loads without per-row signals.
+// The data list: bytes kept, drawn as Windows-1252, bulk loads without per-row signals,
+// the compact store behind it.
 
 #include "documents/data_list_model.h"
+#include "documents/mes_file.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -123,6 +125,58 @@ private slots:
         QCOMPARE(reset.size(), 0);
         QCOMPARE(model.lines(), QList<QByteArray>({"A", "B", "C", ""}));
         QCOMPARE(model.rowCount(), 4);
+    }
+
+    void quietAppendsAreShownAsOneInsertion()
+    {
+        DataListModel model;
+        model.append("A");
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+        for (const char *line : {"B", "C", "D"})
+            model.appendQuietly(line);
+        QCOMPARE(model.count(), 4); // kept at once
+        QCOMPARE(model.rowCount(), 1); // not yet told to the views
+        QVERIFY(!model.data(model.index(1), Qt::DisplayRole).isValid());
+        QCOMPARE(inserted.size(), 0);
+
+        model.showAppended();
+        model.showAppended(); // nothing new: no signal
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted[0].value(1).toInt(), 1);
+        QCOMPARE(inserted[0].value(2).toInt(), 3);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.data(model.index(3), Qt::DisplayRole).toString(), QStringLiteral("D"));
+
+        model.appendQuietly("E");
+        model.clear(); // the reset forgets rows not shown yet
+        model.showAppended();
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    // The store keeps entries back to back, each followed by CR LF: an entry that
+    // holds CR LF, NUL or nothing must still come back whole and in its place.
+    void storeKeepsEveryEntryWhole()
+    {
+        const QList<QByteArray> entries{QByteArray("12.5 \xb5m"), QByteArray("A\r\nB"), QByteArray(),
+                                        QByteArray("\0\r", 2), QByteArray("\xff"), QByteArray("\r\n")};
+        LineStore store;
+        for (const QByteArray &e : entries)
+            store.append(e);
+        QCOMPARE(store.size(), entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            QCOMPARE(store.line(i), entries.at(i));
+        QCOMPARE(store.toList(), entries);
+        QVERIFY(LineStore(entries) == store);
+        QCOMPARE(store.text(), listText(entries));
+        QCOMPARE(mesFileBytes(store), mesFileBytes(entries));
+        QCOMPARE(store.size(), entries.size()); // the copy handed its text over, not the store
+
+        QCOMPARE(mesFileBytes(LineStore()), QByteArray("\r\n"));
+        QCOMPARE(store.takeText(), listText(entries));
+        QVERIFY(store.isEmpty());
+        QCOMPARE(store.text(), QByteArray());
     }
 
     void bulkChangesAreOneReset_data()
