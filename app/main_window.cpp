@@ -451,10 +451,17 @@ int MainWindow::progressValue() const { return m_progressValue; }
 
 void MainWindow::printOnWindow(const QString &line) { ui->surface->printLine(line); }
 
+void MainWindow::showNewRows()
+{
+    // A hidden list (during a transfer) gets its rows when it is shown.
+    if (ui->stat1->isVisible())
+        m_list.showAppended();
+}
+
 void MainWindow::serviceEvents()
 {
     if (serviceEventsOnce())
-        m_list.showAppended();
+        showNewRows();
     throwIfEnding();
 }
 
@@ -462,7 +469,7 @@ bool MainWindow::escapePressed()
 {
     // A press made during a delay still waits in the queue: deliver it first.
     if (serviceEventsOnce())
-        m_list.showAppended();
+        showNewRows();
     throwIfEnding();
     return EscapeKey::poll();
 }
@@ -474,7 +481,7 @@ void MainWindow::waitForActivity(int maxMs)
     // reading of the key state.
     if (const auto interval = systemEscapeInterval(); interval && (maxMs < 0 || maxMs > interval->count()))
         maxMs = int(interval->count());
-    m_list.showAppended();
+    showNewRows();
     waitForEvents(maxMs);
     throwIfEnding();
 }

@@ -121,6 +121,7 @@ private:
     void throwIfEnding() const;
     void drawProgress();
     void showListFromStart();
+    void showNewRows();
 
     std::unique_ptr<Ui::main> ui;
     QString m_programFolder;

@@ -21,6 +21,7 @@ ConsoleView::ConsoleView(Writer messages, bool terminal, std::function<bool()> s
     : m_write(std::move(messages)), m_terminal(terminal), m_stopRequested(std::move(stopRequested)),
       m_blockBase(std::move(blockBase)), m_clock(std::move(clock))
 {
+    m_redrawWake.setSingleShot(true);
     if (!m_clock) {
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
@@ -146,12 +147,10 @@ void ConsoleView::delay(double ms)
 void ConsoleView::waitForActivity(int maxMs)
 {
     redrawIfDue();
-    // a count not drawn yet wakes the wait once, when its redraw is due
-    if (m_countDirty && m_statusDrawn) {
-        const qint64 due = qMax<qint64>(1, redrawIntervalMs - (m_clock() - m_lastDraw));
-        if (maxMs < 0 || due < maxMs)
-            maxMs = int(due);
-    }
+    // A count not drawn yet wakes the wait once, when its redraw is due. The timer
+    // runs on across waits: a line that ends a wait does not start it again.
+    if (m_countDirty && m_statusDrawn && !m_redrawWake.isActive())
+        m_redrawWake.start(int(qMax<qint64>(1, redrawIntervalMs - (m_clock() - m_lastDraw))));
     waitForEvents(maxMs);
     redrawIfDue();
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <utility>
 
@@ -96,6 +97,7 @@ private:
     bool m_statusDrawn = false; // the status line stands on the terminal
     bool m_countDirty = false;  // lines came since it was drawn
     qint64 m_lastDraw = 0;
+    QTimer m_redrawWake; // ends a wait when the count is due to be drawn
 };
 
 } // namespace kalvento::cli

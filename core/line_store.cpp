@@ -15,6 +15,13 @@ LineStore::LineStore(const QList<QByteArray> &lines)
         append(line);
 }
 
+void LineStore::grow(qsizetype needed)
+{
+    // Grown by reserve(), which resizes the block in place where it can: a growing
+    // append would build the larger array beside the old one and copy it over.
+    m_text.reserve(qMax(needed, 2 * m_text.capacity()));
+}
+
 void LineStore::clear()
 {
     m_text = QByteArray();

@@ -29,9 +29,12 @@ public:
 
     void append(QByteArrayView line)
     {
+        const qsizetype end = m_text.size() + line.size() + 2;
+        if (end > m_text.capacity())
+            grow(end);
         m_text.append(line);
         m_text.append("\r\n", 2);
-        m_ends.append(m_text.size());
+        m_ends.append(end);
     }
     void clear();
 
@@ -45,6 +48,8 @@ public:
     friend bool operator==(const LineStore &a, const LineStore &b) { return a.m_ends == b.m_ends && a.m_text == b.m_text; }
 
 private:
+    void grow(qsizetype needed);
+
     QByteArray m_text;
     QList<qsizetype> m_ends; // offset just past each entry's CR LF
 };

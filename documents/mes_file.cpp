@@ -33,6 +33,7 @@ QByteArray mesFileBytes(const QList<QByteArray> &entries)
 QByteArray mesFileBytes(LineStore entries)
 {
     QByteArray out = entries.takeText();
+    out.reserve(out.size() + 2); // in place: appending to a full array would copy it
     out += "\r\n";
     return out;
 }
