@@ -24,6 +24,7 @@
 #include <QStringDecoder>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -468,10 +469,15 @@ void MainWindow::serviceEvents()
 bool MainWindow::escapePressed()
 {
     // A press made during a delay still waits in the queue: deliver it first.
-    if (serviceEventsOnce())
+    const bool serviced = serviceEventsOnce();
+    if (serviced)
         showNewRows();
     throwIfEnding();
-    return EscapeKey::poll();
+    // The system's key state (X11) is asked when events were serviced or a wait
+    // came before: the passes of a fast transfer in between read no clock for it.
+    if (serviced || std::exchange(m_askKeyState, false))
+        return EscapeKey::poll();
+    return EscapeKey::pollDelivered();
 }
 
 void MainWindow::waitForActivity(int maxMs)
@@ -483,6 +489,7 @@ void MainWindow::waitForActivity(int maxMs)
         maxMs = int(interval->count());
     showNewRows();
     waitForEvents(maxMs);
+    m_askKeyState = true;
     throwIfEnding();
 }
 

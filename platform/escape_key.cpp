@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <utility>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -165,6 +166,6 @@ void EscapeKey::clear()
     systemState().forget();
 }
 
-int EscapeKey::pollIntervalMs() { return -1; }
+bool EscapeKey::pollDelivered() { return std::exchange(pressed, false); }
 
 } // namespace kalvento

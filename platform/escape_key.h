@@ -23,9 +23,9 @@ public:
     static bool poll();
     // Forgets a press that was not polled yet, and a "down" the system gave before.
     static void clear();
-    // How often a wait for activity must wake so that poll() sees a press: -1, a
-    // press arrives as a key event and that event ends the wait.
-    static int pollIntervalMs();
+    // As poll(), without asking the system: only a press delivered as an event.
+    // Costs no clock read, for the passes of a fast loop between event services.
+    static bool pollDelivered();
 };
 
 // The Escape key's state from the window system, whichever window has the focus:
