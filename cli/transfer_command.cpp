@@ -106,7 +106,7 @@ int runTransferCommand(const TransferOptions &options, const QString &programFol
     bool write = true;
     switch (result) {
     case TransferResult::Completed:
-        if (lines.isEmpty()) { // stopped before any line: a document of nothing replaces nothing
+        if (received == 0) { // stopped before any line: a document of nothing replaces nothing
             view.say(QStringLiteral("Keine Daten empfangen."));
             return exit_code::NothingReceived;
         }
