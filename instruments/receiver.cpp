@@ -1,6 +1,7 @@
 #include "instruments/receiver.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kalvento {
 
@@ -19,6 +20,26 @@ qsizetype appendReceived(QByteArray &pending, const QByteArray &chunk)
     pending.append(chunk.constData() + from, chunk.size() - from);
     return chunk.size() - from;
 }
+
+namespace {
+
+// Whether the terminator stands in the last `added` bytes of the pending text (or
+// reaches into them). One byte a pass is the rule, and then only the text's end
+// can hold a new terminator: a comparison of its last bytes, no search.
+inline bool endsLine(const QByteArray &pending, qsizetype added, const QByteArray &lineEnd)
+{
+    const qsizetype size = pending.size();
+    const qsizetype endSize = lineEnd.size();
+    if (added == 1 && endSize > 0) {
+        const char *text = pending.constData();
+        return size >= endSize && text[size - 1] == lineEnd.constData()[endSize - 1]
+               && std::memcmp(text + size - endSize, lineEnd.constData(), size_t(endSize)) == 0;
+    }
+    const qsizetype from = added > 0 ? std::max<qsizetype>(0, size - added - endSize + 1) : size;
+    return pending.indexOf(lineEnd, from) >= 0;
+}
+
+} // namespace
 
 void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared, FirstLine firstLine)
 {
@@ -46,8 +67,7 @@ void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared
         const qsizetype added = appendReceived(pending, chunk);
         // Everything before the new bytes was searched in earlier passes; looking at
         // the tail only keeps a line without terminator from costing more per byte.
-        const qsizetype from = added > 0 ? std::max<qsizetype>(0, pending.size() - added - shared.LineEnd.size() + 1) : pending.size();
-        if (pending.indexOf(shared.LineEnd, from) < 0) {
+        if (!endsLine(pending, added, shared.LineEnd)) {
             if (chunk.isEmpty())
                 view.waitForActivity(kIdleWaitMs);
             continue;
