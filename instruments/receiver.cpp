@@ -5,13 +5,19 @@
 
 namespace kalvento {
 
+qsizetype appendByte(QByteArray &pending, char byte)
+{
+    if (pending.isEmpty() && static_cast<unsigned char>(byte) >= 127)
+        return 0;
+    pending.append(byte);
+    return 1;
+}
+
 qsizetype appendReceived(QByteArray &pending, const QByteArray &chunk)
 {
     // one byte a pass is the rule: appended as a character, without a copy's overhead
-    if (chunk.size() == 1 && !(pending.isEmpty() && static_cast<unsigned char>(chunk.front()) >= 127)) {
-        pending.append(chunk.front());
-        return 1;
-    }
+    if (chunk.size() == 1)
+        return appendByte(pending, chunk.front());
     qsizetype from = 0;
     if (pending.isEmpty()) {
         while (from < chunk.size() && static_cast<unsigned char>(chunk.at(from)) >= 127)
@@ -53,7 +59,7 @@ void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared
             break;
         view.serviceEvents();
 
-        if (comm.commEvent() != comm_event::Receive) {
+        if (!comm.byteWaiting() && comm.commEvent() != comm_event::Receive) {
             view.waitForActivity(kIdleWaitMs);
             continue;
         }
@@ -63,12 +69,20 @@ void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared
             firstData = false;
         }
 
-        const QByteArray chunk = comm.input();
-        const qsizetype added = appendReceived(pending, chunk);
+        // A character the control holds ready is taken without an array of its own.
+        bool nothingRead = false;
+        qsizetype added = 0;
+        if (comm.byteWaiting()) {
+            added = appendByte(pending, comm.takeByte());
+        } else {
+            const QByteArray chunk = comm.input();
+            nothingRead = chunk.isEmpty();
+            added = appendReceived(pending, chunk);
+        }
         // Everything before the new bytes was searched in earlier passes; looking at
         // the tail only keeps a line without terminator from costing more per byte.
         if (!endsLine(pending, added, shared.LineEnd)) {
-            if (chunk.isEmpty())
+            if (nothingRead)
                 view.waitForActivity(kIdleWaitMs);
             continue;
         }

@@ -24,6 +24,8 @@ constexpr int kIdleWaitMs = -1;
 // dropped while the pending text is empty. Inside a line every byte is kept as it
 // came (units such as µm are 8-bit bytes).
 qsizetype appendReceived(QByteArray &pending, const QByteArray &chunk);
+// The same for one character.
+qsizetype appendByte(QByteArray &pending, char byte);
 
 // What the first line of a reception may be.
 enum class FirstLine {

@@ -67,6 +67,25 @@ public:
     virtual void setOutBufferCount(int count) = 0;
 
     virtual int commEvent() = 0;
+
+    // The receive loop's fast path: received characters an implementation holds
+    // ready are taken one a call, without a virtual call or an array. The same
+    // characters input() would hand out next; an implementation that holds none
+    // ready leaves the range empty and input()/commEvent() serve.
+    bool byteWaiting() const { return m_ready != m_readyEnd; }
+    char takeByte() { return *m_ready++; }
+
+protected:
+    void setReady(const char *begin, const char *end)
+    {
+        m_ready = begin;
+        m_readyEnd = end;
+    }
+    const char *ready() const { return m_ready; }
+
+private:
+    const char *m_ready = nullptr;
+    const char *m_readyEnd = nullptr;
 };
 
 } // namespace kalvento

@@ -263,8 +263,7 @@ void SerialPortControl::open()
     m_state = State::Open;
     m_deviceName = device;
     m_openedNumber = number;
-    m_buffer.clear();
-    m_readPos = 0;
+    setBuffer(QByteArray());
     m_event = 0;
     m_pendingError.clear();
     m_errorSeen.reset();
@@ -302,8 +301,7 @@ void SerialPortControl::close()
         m_port.clearError();
     }
     m_state = State::Closed;
-    m_buffer.clear();
-    m_readPos = 0;
+    setBuffer(QByteArray());
     m_event = 0;
     m_pendingError.clear();
     m_errorSeen.reset();
@@ -427,13 +425,13 @@ void SerialPortControl::setInputMode(int mode)
 QByteArray SerialPortControl::input()
 {
     if (hasBuffered())
-        return singleByte(uchar(m_buffer.at(m_readPos++)));
+        return singleByte(uchar(takeByte()));
     if (m_state == State::Closed)
         requireOpen();
     if (m_state == State::Open)
         pull();
     if (hasBuffered())
-        return singleByte(uchar(m_buffer.at(m_readPos++)));
+        return singleByte(uchar(takeByte()));
     throwPendingError();
     return QByteArray();
 }
@@ -456,8 +454,7 @@ int SerialPortControl::commEvent()
 
 void SerialPortControl::pull()
 {
-    m_buffer.clear();
-    m_readPos = 0;
+    setBuffer(QByteArray());
     if (m_port.bytesAvailable() == 0) {
 #ifdef Q_OS_UNIX
         pollfd ready{int(m_port.handle()), POLLIN, 0};
@@ -478,11 +475,17 @@ void SerialPortControl::pull()
             return;
         }
     }
-    m_buffer = m_port.readAll();
+    setBuffer(m_port.readAll());
     if (!m_buffer.isEmpty()) {
         m_event = comm_event::Receive;
         m_readErrorsInRow = 0;
     }
+}
+
+void SerialPortControl::setBuffer(QByteArray bytes)
+{
+    m_buffer = std::move(bytes);
+    setReady(m_buffer.constData(), m_buffer.constData() + m_buffer.size());
 }
 
 bool SerialPortControl::hungUp() const
@@ -526,8 +529,8 @@ void SerialPortControl::vanish(const QString &reason)
     if (m_state != State::Open)
         return;
     // What arrived before the break is still handed out.
-    m_buffer = m_buffer.mid(m_readPos) + m_port.readAll();
-    m_readPos = 0;
+    const qsizetype taken = byteWaiting() ? ready() - m_buffer.constData() : m_buffer.size();
+    setBuffer(m_buffer.mid(taken) + m_port.readAll());
     const QString label = portLabel();
     m_port.close();
     m_port.clearError();
@@ -592,8 +595,7 @@ void SerialPortControl::setInBufferCount(int count)
 {
     if (count != 0)
         return; // only 0 has a meaning
-    m_buffer.clear();
-    m_readPos = 0;
+    setBuffer(QByteArray());
     if (m_state == State::Vanished) {
         throwPendingError();
         return;

@@ -84,7 +84,8 @@ private:
     void close();
     void requireOpen() const;
     void throwPendingError();
-    bool hasBuffered() const { return m_readPos < m_buffer.size(); }
+    bool hasBuffered() const { return byteWaiting(); }
+    void setBuffer(QByteArray bytes);
     void pull();
     bool hungUp() const;
     void onPortError(QSerialPort::SerialPortError error);
@@ -112,8 +113,7 @@ private:
     int m_openedNumber = 0;
     bool m_pseudoTerminal = false;
 
-    QByteArray m_buffer; // received, not yet handed out from m_readPos on
-    qsizetype m_readPos = 0;
+    QByteArray m_buffer; // received; the ready range (comm_control.h) is its part not handed out yet
     int m_event = 0;
     QString m_pendingError;
     bool m_inPortCall = false;
