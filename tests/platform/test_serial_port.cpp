@@ -193,6 +193,26 @@ private slots:
         QCOMPARE(receive(port.control, sent.size()), sent);
     }
 
+    void readyCharactersAndInputShareOneSequence()
+    {
+        // The receive loop takes what the control holds ready directly and calls
+        // input() when nothing is: both must hand out the same bytes, none twice.
+        OpenPty port;
+        const QByteArray sent = allByteValues() + allByteValues();
+        QVERIFY(port.pty.write(sent));
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (got.size() < sent.size() && clock.elapsed() < 5000) {
+            if (port.control.byteWaiting() && got.size() % 3 != 0)
+                got += port.control.takeByte();
+            else if (port.control.commEvent() == comm_event::Receive)
+                got += port.control.input();
+        }
+        QCOMPARE(got, sent);
+        QVERIFY(!port.control.byteWaiting());
+    }
+
     void commEventFollowsTheData()
     {
         OpenPty port;
@@ -250,7 +270,9 @@ private slots:
         QCOMPARE(receive(port.control, 1), QByteArray("o")); // "ld1" now waits in the control
         QVERIFY(port.pty.write("old2"));                    // and this in the system's queue
         QThread::msleep(100);
+        QVERIFY(port.control.byteWaiting());
         port.control.setInBufferCount(0);
+        QVERIFY(!port.control.byteWaiting());
         QCOMPARE(port.control.input(), QByteArray());
         QVERIFY(port.pty.write("new"));
         QCOMPARE(receive(port.control, 3), QByteArray("new"));
