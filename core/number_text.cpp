@@ -1,5 +1,7 @@
 #include "core/number_text.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -86,12 +88,18 @@ double leadingNumber(const QString &text)
 std::optional<double> wholeNumber(const QString &text)
 {
     const QByteArray bytes = text.toLatin1();
-    const QByteArray trimmed = bytes.trimmed();
+    // the same blanks as the leading reader skips, no others (a form feed is no blank)
+    qsizetype from = 0, to = bytes.size();
+    while (from < to && isBlank(bytes[from]))
+        ++from;
+    while (to > from && isBlank(bytes[to - 1]))
+        --to;
+    const QByteArrayView trimmed = QByteArrayView(bytes).sliced(from, to - from);
     if (trimmed.isEmpty())
         return std::nullopt;
     // no blanks inside the number itself
     for (char c : trimmed)
-        if (isBlank(c) || c == '\r')
+        if (isBlank(c))
             return std::nullopt;
     const Scan s = scanNumber(trimmed, 0);
     if (!s.any || s.end != trimmed.size())
@@ -108,14 +116,21 @@ double roundHalfEven(double value)
     return std::nearbyint(value); // the default rounding mode rounds halves to even
 }
 
-QByteArray plainNumber(long long value)
+QByteArray plainNumber(double value)
 {
-    return QByteArray::number(value);
+    if (value == 0 || !std::isfinite(value)) // -0 too; the readers give no infinity
+        return "0";
+    // Whole numbers below 10^15 keep all their digits; beyond that and for
+    // fractions the shortest writing that reads back as the same number.
+    if (std::fabs(value) < 1e15 && std::trunc(value) == value)
+        return QByteArray::number(static_cast<qint64>(value));
+    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QByteArray paddedNumber(long long value)
+QByteArray paddedNumber(double value)
 {
-    return value < 0 ? QByteArray::number(value) : ' ' + QByteArray::number(value);
+    const QByteArray plain = plainNumber(value);
+    return plain.startsWith('-') ? plain : ' ' + plain;
 }
 
 std::optional<int> portNumberFromText(const QString &text)

@@ -15,17 +15,19 @@ namespace kalvento {
 double leadingNumber(QByteArrayView text);
 double leadingNumber(const QString &text);
 
-// The whole text read as one number, blanks around it allowed; empty when any
-// other character stands in it (" 5" -> 5, "M3" -> none, "" -> none).
+// The whole text read as one number, blanks (space, tab, LF, as above) around it
+// allowed; empty when any other character stands in it (" 5" -> 5, "M3" -> none,
+// "" -> none, form feed then "3" -> none).
 std::optional<double> wholeNumber(const QString &text);
 
 // Rounds to the nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2).
 double roundHalfEven(double value);
 
-// Plain writing: the decimal digits, a minus sign when negative ("3", "-3").
-QByteArray plainNumber(long long value);
+// Plain writing: the decimal digits, a minus sign when negative ("3", "-3",
+// "3.7"); numbers of 10^15 and more, and tiny fractions, with an exponent ("1e+20").
+QByteArray plainNumber(double value);
 // Padded writing (the port file): one leading blank when zero or positive (" 3", "-3").
-QByteArray paddedNumber(long long value);
+QByteArray paddedNumber(double value);
 
 // The port number a transfer uses: the text read as a whole number, rounded half
 // to even, within the 16-bit range. Empty for a text that is no number.

@@ -87,6 +87,20 @@ qint16 langIndexFromText(const QString &clipboardText)
     return value > 1 ? 1 : static_cast<qint16>(value);
 }
 
+PortEntry portEntry(const QString &entry)
+{
+    PortEntry result;
+    result.taken = entry.right(2);
+    std::optional<double> value = wholeNumber(result.taken);
+    if (!value) {
+        result.taken = entry.right(1);
+        value = wholeNumber(result.taken);
+    }
+    // two characters at most: the number lies between -9 and 99
+    result.port = static_cast<int>(std::floor(value.value_or(0)));
+    return result;
+}
+
 QString serialDeviceLine(const SerialDeviceInfo &device, const Interface1 &interface1)
 {
     QStringList parts{device.systemLocation};
@@ -354,13 +368,10 @@ void PortDialogController::OK1_Click()
         return;
     const QString entry = m_dialog->ui.PortText->currentText();
     if (!entry.isEmpty()) {
-        QString taken = entry.right(2);
-        if (!wholeNumber(taken))
-            taken = entry.right(1);
-        m_host.shared().ComPortNr = taken;
+        const PortEntry taken = portEntry(entry);
+        m_host.shared().ComPortNr = taken.taken;
         // a taken text that is no number tests port 0, which is refused
-        const double value = wholeNumber(taken).value_or(0);
-        TestComPort(static_cast<int>(std::floor(value)));
+        TestComPort(taken.port);
         if (m_portAccepted)
             m_host.Speichere_ComPort();
     }

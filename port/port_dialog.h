@@ -72,6 +72,15 @@ struct Interface1 {
 // beyond the 16-bit range.
 qint16 langIndexFromText(const QString &clipboardText);
 
+// What O.K. makes of the entry: the last two characters when they read as a
+// number (blanks around it allowed), otherwise the last character; the port is
+// that number rounded down, 0 when the characters are no number.
+struct PortEntry {
+    QString taken;
+    int port = 0;
+};
+PortEntry portEntry(const QString &entry);
+
 // The wording of the device list in the language of interface1: the heading, an
 // empty line, then one line per device (serialDeviceLine).
 QString serialDeviceListText(const QList<SerialDeviceInfo> &devices, const Interface1 &interface1);

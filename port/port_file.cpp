@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
-#include <cmath>
 
 namespace kalvento {
 
@@ -64,8 +63,7 @@ std::optional<QString> portNumberFromFile(const QByteArray &fileBytes)
     const auto line = firstLine(fileBytes);
     if (!line)
         return std::nullopt;
-    const double v = leadingNumber(QByteArrayView(*line));
-    return QString::fromLatin1(plainNumber(static_cast<long long>(std::trunc(v))));
+    return QString::fromLatin1(plainNumber(leadingNumber(QByteArrayView(*line))));
 }
 
 std::optional<QByteArray> lastNonEmptyLine(const QByteArray &fileBytes)
@@ -79,8 +77,7 @@ std::optional<QByteArray> lastNonEmptyLine(const QByteArray &fileBytes)
 
 QByteArray portFileBytes(const QString &comPortNr)
 {
-    const double v = leadingNumber(comPortNr);
-    return paddedNumber(static_cast<long long>(std::trunc(v))) + "\r\n";
+    return paddedNumber(leadingNumber(comPortNr)) + "\r\n";
 }
 
 } // namespace kalvento

@@ -24,8 +24,8 @@ QString portFileToWrite(const QString &programFolder);
 // file); nothing when the file holds no line at all (empty file).
 std::optional<QByteArray> firstLine(const QByteArray &fileBytes);
 
-// The number of the first line in plain writing ('3' for ' 3', '3' or '3 COM');
-// nothing when the file holds no line.
+// The number of the first line in plain writing ('3' for ' 3', '3' or '3 COM',
+// '3.7' for '3.7'); nothing when the file holds no line.
 std::optional<QString> portNumberFromFile(const QByteArray &fileBytes);
 
 // The last non-empty line, unchanged (a line of blanks counts as not empty);

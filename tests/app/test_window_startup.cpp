@@ -71,6 +71,13 @@ private slots:
                               << kCaption + "-3" << false;
         QTest::newRow("empty first line reads as 0")
             << true << QByteArray("\r\n4\r\n") << Answers{} << QByteArray() << "0" << kCaption + "0" << false;
+        // the number as written: never through an integer, never one the user did not write
+        QTest::newRow("'3.7'") << true << QByteArray("3.7\r\n") << Answers{} << QByteArray() << "3.7"
+                               << kCaption + "3.7" << false;
+        QTest::newRow("'1e300'") << true << QByteArray("1e300\r\n") << Answers{} << QByteArray() << "1e+300"
+                                 << kCaption + "1e+300" << false;
+        QTest::newRow("20 nines") << true << QByteArray("99999999999999999999\r\n") << Answers{} << QByteArray()
+                                  << "1e+20" << kCaption + "1e+20" << false;
 
         QTest::newRow("empty file, a file chosen")
             << true << QByteArray("") << Answers{chosen} << QByteArray(" 4\r\n") << "4" << kDesignCaption << true;

@@ -24,6 +24,9 @@ private slots:
         QTest::newRow("letter e without digits") << QByteArray("2eX") << 2.0;
         QTest::newRow("CR ends it") << QByteArray("5\r\n") << 5.0;
         QTest::newRow("sign only") << QByteArray("-") << 0.0;
+        QTest::newRow("form feed is no blank") << QByteArray("\x0c" "3") << 0.0;
+        QTest::newRow("huge exponent") << QByteArray("1e300") << 1e300;
+        QTest::newRow("beyond double: 0") << QByteArray("1e400") << 0.0;
     }
     void leading()
     {
@@ -47,6 +50,11 @@ private slots:
         QTest::newRow("empty") << "" << false << 0.0;
         QTest::newRow("blanks only") << "  " << false << 0.0;
         QTest::newRow("blank inside") << "1 2" << false << 0.0;
+        QTest::newRow("LF and tab around") << "\t3\n" << true << 3.0;
+        // the leading reader skips none of these either: one rule for both readers
+        QTest::newRow("form feed first") << "\x0c" "3" << false << 0.0;
+        QTest::newRow("vertical tab last") << "3\x0b" << false << 0.0;
+        QTest::newRow("CR last") << "3\r" << false << 0.0;
     }
     void whole()
     {
@@ -67,14 +75,31 @@ private slots:
         QCOMPARE(roundHalfEven(0.6), 1.0);
     }
 
+    void writing_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<QByteArray>("padded");
+        QTest::newRow("3") << 3.0 << QByteArray("3") << QByteArray(" 3");
+        QTest::newRow("12") << 12.0 << QByteArray("12") << QByteArray(" 12");
+        QTest::newRow("0") << 0.0 << QByteArray("0") << QByteArray(" 0");
+        QTest::newRow("-0") << -0.0 << QByteArray("0") << QByteArray(" 0");
+        QTest::newRow("-3") << -3.0 << QByteArray("-3") << QByteArray("-3");
+        QTest::newRow("fraction kept") << 3.7 << QByteArray("3.7") << QByteArray(" 3.7");
+        QTest::newRow("all digits below 10^15") << 999999999999999.0 << QByteArray("999999999999999")
+                                                << QByteArray(" 999999999999999");
+        // beyond every integer type: no conversion, an exponent
+        QTest::newRow("10^20") << 1e20 << QByteArray("1e+20") << QByteArray(" 1e+20");
+        QTest::newRow("1e300") << 1e300 << QByteArray("1e+300") << QByteArray(" 1e+300");
+        QTest::newRow("-1e300") << -1e300 << QByteArray("-1e+300") << QByteArray("-1e+300");
+    }
     void writing()
     {
-        QCOMPARE(plainNumber(3), QByteArray("3"));
-        QCOMPARE(plainNumber(-3), QByteArray("-3"));
-        QCOMPARE(paddedNumber(3), QByteArray(" 3"));
-        QCOMPARE(paddedNumber(12), QByteArray(" 12"));
-        QCOMPARE(paddedNumber(0), QByteArray(" 0"));
-        QCOMPARE(paddedNumber(-3), QByteArray("-3"));
+        QFETCH(double, value);
+        QFETCH(QByteArray, plain);
+        QFETCH(QByteArray, padded);
+        QCOMPARE(plainNumber(value), plain);
+        QCOMPARE(paddedNumber(value), padded);
     }
 
     void portNumbers()
@@ -84,6 +109,8 @@ private slots:
         QCOMPARE(portNumberFromText(QStringLiteral("")), std::nullopt);
         QCOMPARE(portNumberFromText(QStringLiteral("x")), std::nullopt);
         QCOMPARE(portNumberFromText(QStringLiteral("40000")), std::nullopt);
+        QCOMPARE(portNumberFromText(QStringLiteral("1e+300")), std::nullopt);
+        QCOMPARE(portNumberFromText(QStringLiteral("99999999999999999999")), std::nullopt);
     }
 };
 

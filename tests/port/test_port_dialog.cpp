@@ -392,6 +392,9 @@ private slots:
                                                   << QStringList{wrong};
         QTest::newRow("'5.' takes '5.', port 5") << "" << "5." << "5." << QByteArray(" 5\r\n") << shown + "COM5."
                                                  << QStringList();
+        // the form feed is no blank, so the last character is taken: dialog and file agree on 3
+        QTest::newRow("form feed then '3'") << "" << "\x0c" "3" << "3" << QByteArray(" 3\r\n") << shown + "COM3"
+                                            << QStringList();
         QTest::newRow("empty entry") << "" << "" << "7" << old << oldCaption << QStringList();
         QTest::newRow("English ' 4'") << "1" << " 4" << " 4" << old << oldCaption
                                       << QStringList{"Selected wrong interface port !"};

@@ -28,6 +28,11 @@ private slots:
         QTest::newRow("negative") << QByteArray("-2\r\n") << "-2";
         QTest::newRow("empty first line") << QByteArray("\r\n 4\r\n") << "0";
         QTest::newRow("empty file") << QByteArray() << "<none>";
+        // the number as written, never pushed through an integer
+        QTest::newRow("fraction") << QByteArray("3.7\r\n") << "3.7";
+        QTest::newRow("1e300") << QByteArray("1e300\r\n") << "1e+300";
+        QTest::newRow("20 nines") << QByteArray("99999999999999999999\r\n") << "1e+20";
+        QTest::newRow("form feed is no blank") << QByteArray("\x0c" "3\r\n") << "0";
     }
     void startUpReader()
     {
@@ -55,11 +60,21 @@ private slots:
         QCOMPARE(lastNonEmptyLine(file).value_or("<none>"), line);
     }
 
+    void writing_data()
+    {
+        QTest::addColumn<QString>("comPortNr");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("3") << "3" << QByteArray(" 3\r\n");
+        QTest::newRow("' 5'") << " 5" << QByteArray(" 5\r\n");
+        QTest::newRow("12") << "12" << QByteArray(" 12\r\n");
+        QTest::newRow("1e300") << "1e300" << QByteArray(" 1e+300\r\n");
+        QTest::newRow("no number") << "x" << QByteArray(" 0\r\n");
+    }
     void writing()
     {
-        QCOMPARE(portFileBytes(QStringLiteral("3")), QByteArray(" 3\r\n"));
-        QCOMPARE(portFileBytes(QStringLiteral(" 5")), QByteArray(" 5\r\n"));
-        QCOMPARE(portFileBytes(QStringLiteral("12")), QByteArray(" 12\r\n"));
+        QFETCH(QString, comPortNr);
+        QFETCH(QByteArray, file);
+        QCOMPARE(portFileBytes(comPortNr), file);
     }
 
     // "Port.txt" of a shared installation, saved by a user without root rights.
