@@ -4,6 +4,7 @@
 #include "app/print_surface.h"
 #include "core/file_write.h"
 #include "core/program_folder.h"
+#include "core/short_quote.h"
 #include "core/waits.h"
 #include "platform/escape_key.h"
 #include "platform/serial_port.h"
@@ -236,7 +237,7 @@ void MainWindow::Speichere_ComPort()
     if (const auto reason = writeWholeFile(m_portFilePath, portFileBytes(m_shared.ComPortNr))) {
         showMessage(this, QStringLiteral("KALVENTO"),
                     QStringLiteral("Die Schnittstelle COM%1 wurde nicht gespeichert.\n\nDatei: %2\nGrund: %3")
-                        .arg(m_shared.ComPortNr.trimmed(), QDir::toNativeSeparators(m_portFilePath), *reason));
+                        .arg(shortQuote(m_shared.ComPortNr.trimmed()), QDir::toNativeSeparators(m_portFilePath), *reason));
         return;
     }
     showCaption();

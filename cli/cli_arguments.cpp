@@ -1,6 +1,7 @@
 #include "cli/cli_arguments.h"
 
 #include "core/number_text.h"
+#include "core/short_quote.h"
 #include "platform/port_resolution.h"
 
 #include <QDir>
@@ -66,7 +67,7 @@ ParsedArguments parseTransfer(const QStringList &arguments)
         const QString argument = arguments.at(i);
         if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
             if (haveInstrument)
-                return fail(QStringLiteral("Überzähliges Argument „%1“.").arg(argument));
+                return fail(QStringLiteral("Überzähliges Argument „%1“.").arg(shortQuote(argument)));
             instrumentText = argument;
             haveInstrument = true;
             continue;
@@ -94,22 +95,23 @@ ParsedArguments parseTransfer(const QStringList &arguments)
         else if (name == QLatin1String("--blocks"))
             seen = &haveBlocks;
         else
-            return fail(QStringLiteral("Unbekannte Option „%1“.").arg(argument));
+            return fail(QStringLiteral("Unbekannte Option „%1“.").arg(shortQuote(argument)));
 
         if (*seen)
-            return fail(QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(name));
+            return fail(QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(shortQuote(name)));
         *seen = true;
         if (!valueGiven) {
             if (i + 1 >= arguments.size())
-                return fail(QStringLiteral("Zur Option %1 fehlt der Wert.").arg(name));
+                return fail(QStringLiteral("Zur Option %1 fehlt der Wert.").arg(shortQuote(name)));
             value = arguments.at(++i);
         }
         if (value.isEmpty())
-            return fail(QStringLiteral("Die Option %1 hat einen leeren Wert.").arg(name));
+            return fail(QStringLiteral("Die Option %1 hat einen leeren Wert.").arg(shortQuote(name)));
 
         if (name == QLatin1String("--port")) {
-            if (!portNumberFromText(value))
-                return fail(QStringLiteral("Ungültige Portnummer „%1“.").arg(value));
+            const auto number = portNumberFromText(value);
+            if (!number || *number < 1)
+                return fail(QStringLiteral("Ungültige Portnummer „%1“.").arg(shortQuote(value)));
             parsed.transfer.port = value;
         } else if (name == QLatin1String("--device")) {
             parsed.transfer.device = value;
@@ -124,7 +126,7 @@ ParsedArguments parseTransfer(const QStringList &arguments)
         return fail(QStringLiteral("Kein Gerät angegeben."));
     const auto instrument = instrumentFromId(instrumentText);
     if (!instrument)
-        return fail(QStringLiteral("Unbekanntes Gerät „%1“.").arg(instrumentText));
+        return fail(QStringLiteral("Unbekanntes Gerät „%1“.").arg(shortQuote(instrumentText)));
     if (havePort && haveDevice)
         return fail(QStringLiteral("--port und --device schließen einander aus."));
     parsed.transfer.instrument = *instrument;
@@ -144,16 +146,16 @@ ParsedArguments parsePorts(const QStringList &arguments)
     if (arguments.isEmpty())
         return parsed;
     if (arguments.first() != QLatin1String("--assign"))
-        return usageError(Command::Ports, QStringLiteral("Überzähliges Argument „%1“.").arg(arguments.first()));
+        return usageError(Command::Ports, QStringLiteral("Überzähliges Argument „%1“.").arg(shortQuote(arguments.first())));
     if (arguments.size() < 3)
         return usageError(Command::Ports, QStringLiteral("Zu --assign gehören eine COM-Nummer und ein Gerät."));
     if (arguments.size() > 3)
-        return usageError(Command::Ports, QStringLiteral("Überzähliges Argument „%1“.").arg(arguments.at(3)));
+        return usageError(Command::Ports, QStringLiteral("Überzähliges Argument „%1“.").arg(shortQuote(arguments.at(3))));
     const auto number = wholeNumber(arguments.at(1));
     if (!number || *number != std::floor(*number) || *number < firstAssignableComNumber
         || *number > lastAssignableComNumber)
         return usageError(Command::Ports, QStringLiteral("Ungültige COM-Nummer „%1“: erlaubt sind %2 bis %3.")
-                                              .arg(arguments.at(1))
+                                              .arg(shortQuote(arguments.at(1)))
                                               .arg(firstAssignableComNumber)
                                               .arg(lastAssignableComNumber));
     if (arguments.at(2).isEmpty())
@@ -179,7 +181,7 @@ ParsedArguments parseArguments(const QStringList &arguments)
         return parseTransfer(arguments.mid(1));
     if (command == QLatin1String("ports"))
         return parsePorts(arguments.mid(1));
-    return usageError(Command::General, QStringLiteral("Unbekannter Befehl „%1“.").arg(command));
+    return usageError(Command::General, QStringLiteral("Unbekannter Befehl „%1“.").arg(shortQuote(command)));
 }
 
 QString usageText(Command command)

@@ -1,6 +1,7 @@
 #include "instruments/session.h"
 
 #include "core/number_text.h"
+#include "core/short_quote.h"
 #include "instruments/receiver.h"
 
 namespace kalvento {
@@ -16,7 +17,7 @@ void Session::setCommPort()
     if (!port)
         throw SerialError(QStringLiteral("Keine gültige Schnittstelle gewählt: \"%1\" ist keine Schnittstellennummer. "
                                          "Bitte unter \"Schnittstelle wählen\" eine Schnittstelle einstellen.")
-                              .arg(shared.ComPortNr));
+                              .arg(shortQuote(shared.ComPortNr)));
     comm.setCommPort(*port);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/serial_port.h"
 
+#include "core/short_quote.h"
 #include "platform/port_resolution.h"
 
 #include <QElapsedTimer>
@@ -350,7 +351,7 @@ void SerialPortControl::setSettings(const QString &settings)
 
 void SerialPortControl::applySettings(const SerialSettings &settings, const QString &text)
 {
-    const QString asked = QStringLiteral("die Einstellung \"%1\"").arg(text);
+    const QString asked = QStringLiteral("die Einstellung \"%1\"").arg(shortQuote(text));
     if (!m_port.setBaudRate(settings.baudRate))
         refuse(asked);
     if (!m_port.setDataBits(settings.dataBits)) {

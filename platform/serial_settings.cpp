@@ -1,5 +1,6 @@
 #include "platform/serial_settings.h"
 
+#include "core/short_quote.h"
 #include "platform/comm_control.h"
 
 #include <QStringList>
@@ -16,7 +17,7 @@ namespace {
     throw SerialError(QStringLiteral("Ungültige Schnittstellen-Einstellung \"%1\": %2. "
                                      "Erwartet wird \"Baudrate,Parität,Datenbits,Stoppbits\", "
                                      "z. B. \"9600,n,8,1\".")
-                          .arg(text, what));
+                          .arg(shortQuote(text), what));
 }
 
 template <typename Value, size_t N>
@@ -46,7 +47,7 @@ SerialSettings parseSerialSettings(const QString &text)
     const bool digitsOnly = !baud.isEmpty()
         && std::all_of(baud.cbegin(), baud.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!digitsOnly || !isNumber || baudRate <= 0)
-        malformed(text, QStringLiteral("die Baudrate \"%1\" ist keine ganze Zahl über 0").arg(baud));
+        malformed(text, QStringLiteral("die Baudrate \"%1\" ist keine ganze Zahl über 0").arg(shortQuote(baud)));
     settings.baudRate = baudRate;
 
     static const std::pair<QStringView, QSerialPort::Parity> parities[] = {
@@ -59,13 +60,13 @@ SerialSettings parseSerialSettings(const QString &text)
 
     const QString parity = fields[1].trimmed();
     if (!lookUp(parities, parity.toLower(), &settings.parity))
-        malformed(text, QStringLiteral("die Parität \"%1\" ist keiner der Buchstaben n, e, o, m, s").arg(parity));
+        malformed(text, QStringLiteral("die Parität \"%1\" ist keiner der Buchstaben n, e, o, m, s").arg(shortQuote(parity)));
     const QString data = fields[2].trimmed();
     if (!lookUp(dataBits, data, &settings.dataBits))
-        malformed(text, QStringLiteral("\"%1\" Datenbits gibt es nicht, erlaubt sind 5, 6, 7 und 8").arg(data));
+        malformed(text, QStringLiteral("\"%1\" Datenbits gibt es nicht, erlaubt sind 5, 6, 7 und 8").arg(shortQuote(data)));
     const QString stop = fields[3].trimmed();
     if (!lookUp(stopBits, stop, &settings.stopBits))
-        malformed(text, QStringLiteral("\"%1\" Stoppbits gibt es nicht, erlaubt sind 1, 1.5 und 2").arg(stop));
+        malformed(text, QStringLiteral("\"%1\" Stoppbits gibt es nicht, erlaubt sind 1, 1.5 und 2").arg(shortQuote(stop)));
 
     return settings;
 }

@@ -93,6 +93,10 @@ void TestCliArguments::badCommandLines_data()
     QTest::newRow("port without value") << QStringList{"transfer", "tembo-fn", "--port"} << T << "fehlt";
     QTest::newRow("port not a number") << QStringList{"transfer", "tembo-fn", "--port", "COM3"} << T << "„COM3“";
     QTest::newRow("port out of range") << QStringList{"transfer", "tembo-fn", "--port", "70000"} << T << "„70000“";
+    QTest::newRow("port below 1") << QStringList{"transfer", "tembo-fn", "--port", "-1"} << T << "„-1“";
+    QTest::newRow("port 0.5 rounds to 0") << QStringList{"transfer", "tembo-fn", "--port=0.5"} << T << "„0.5“";
+    QTest::newRow("huge argument quoted short")
+        << QStringList{"transfer", QString(1000000, u'x')} << T << QStringLiteral("„%1…“").arg(QString(40, u'x'));
     QTest::newRow("empty device") << QStringList{"transfer", "tembo-fn", "--device="} << T << "leeren";
     QTest::newRow("output without value") << QStringList{"transfer", "tembo-fn", "-o"} << T << "fehlt";
     QTest::newRow("unknown option") << QStringList{"transfer", "tembo-fn", "--baud", "9600"} << T << "„--baud“";

@@ -82,6 +82,10 @@ void TestTransferSequences::exactSequence_data()
     alreadyOpen.portAlreadyOpen = true;
     Scenario noNumber = scenario(Script());
     noNumber.comPortNr = QStringLiteral("COM3");
+    Scenario beyondRange = scenario(Script()); // "Port.txt" held 1e300
+    beyondRange.comPortNr = QStringLiteral("1e+300");
+    Scenario hugeText = scenario(Script()); // a 10 MB last line of "Port.txt", through the port dialog
+    hugeText.comPortNr = QString(10'000'000, u'7');
 
     QTest::newRow("tembo-fn") << "tembo-fn" << fn << "tembo-fn.txt" << completed << L{"12.5"} << QByteArray("\r");
     QTest::newRow("fx-120 runs the same transfer")
@@ -118,6 +122,10 @@ void TestTransferSequences::exactSequence_data()
         << QByteArray("\r\n");
     QTest::newRow("port number that is no number")
         << "fxu-st" << noNumber << "no-port-number.txt" << serialFailed << old << QByteArray();
+    QTest::newRow("port number beyond 16 bits")
+        << "fxu-st" << beyondRange << "port-number-beyond-range.txt" << serialFailed << old << QByteArray();
+    QTest::newRow("huge port text, quoted short")
+        << "fxu-st" << hugeText << "port-number-huge.txt" << serialFailed << old << QByteArray();
 }
 
 void TestTransferSequences::exactSequence()

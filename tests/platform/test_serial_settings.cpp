@@ -1,3 +1,4 @@
+#include "core/short_quote.h"
 #include "platform/comm_control.h"
 #include "platform/serial_settings.h"
 
@@ -64,6 +65,8 @@ private slots:
         QTest::newRow("stop 1.0") << "9600,n,8,1.0" << "\"1.0\" Stoppbits";
         QTest::newRow("decimal comma splits") << "9600,n,8,1,5" << "5 statt 4";
         QTest::newRow("semicolons") << "9600;n;8;1" << "1 statt 4";
+        QTest::newRow("huge parity quoted short")
+            << "9600," + QString(100000, u'p') + ",8,1" << "Parität \"" + QString(40, u'p') + "…\"";
     }
     void malformed()
     {
@@ -74,7 +77,7 @@ private slots:
             QFAIL("accepted a malformed text");
         } catch (const SerialError &error) {
             QVERIFY2(error.message().contains(mentions), qPrintable(error.message()));
-            QVERIFY2(error.message().contains(QStringLiteral("\"%1\"").arg(text)), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("\"%1\"").arg(shortQuote(text))), qPrintable(error.message()));
         }
     }
 
