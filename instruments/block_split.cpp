@@ -16,7 +16,9 @@ void splitIntoBlocks(const QList<QByteArray> &entries, Uchtest &shared)
     for (const QByteArray &entry : entries) {
         shared.DataText += entry;
         shared.DataText += "\r\n";
-        if (!shared.DataText.contains(kBlockSeparator))
+        // The text before this entry ends in CR LF and held no separator, and the
+        // separator holds no CR or LF: a new one can only lie inside this entry.
+        if (!entry.contains(kBlockSeparator))
             continue;
         if (shared.BlockIndex > shared.Blocks.size())
             shared.Blocks.resize(shared.BlockIndex);

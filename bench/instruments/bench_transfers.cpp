@@ -1,10 +1,12 @@
 // Transfers over a pseudo-terminal against the simulator, measured:
 //   - CPU while a transfer waits for data (target: at most 2% of one core);
 //   - Escape to the end of the transfer (target: at most 50 ms);
-//   - lines into the list from an unpaced simulator (target: at least 1 MB/s).
-// Usage: bench_transfers [seconds to wait, default 10] [cpu|escape|lines ...]
+//   - lines into the list from an unpaced simulator (target: at least 1 MB/s);
+//   - the block split of a long printout (target: linear in the entries).
+// Usage: bench_transfers [seconds to wait, default 10] [cpu|escape|lines|split ...]
 
 #include "headless_view.h"
+#include "instruments/block_split.h"
 #include "instruments/transfer.h"
 #include "platform/serial_port.h"
 #include "tests/support/sim_process.h"
@@ -143,6 +145,28 @@ void throughput(const QString &instrument, int lines, bool serviceEveryPass)
                 view.list.size() == lines ? "" : "  (lines missing!)");
 }
 
+// The block split of entries readings long, one separator line after every `every`
+// entries (0: none at all), best of three.
+void blockSplit(int entries, int every)
+{
+    QList<QByteArray> list;
+    list.reserve(entries);
+    for (int i = 0; i < entries; ++i)
+        list << ((every > 0 && i % every == every - 1) ? QByteArray(20, '_')
+                                                       : QByteArray("  12.5 um  ") + QByteArray::number(i));
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        Uchtest shared;
+        resetBlocks(shared);
+        QElapsedTimer clock;
+        clock.start();
+        splitIntoBlocks(list, shared);
+        best = std::min(best, clock.nsecsElapsed() / 1e6);
+    }
+    std::printf("  %7d entries, %-27s %8.2f ms\n", entries,
+                every > 0 ? qPrintable(QStringLiteral("a separator every %1:").arg(every)) : "no separator:", best);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,7 +174,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const int seconds = args.isEmpty() ? 10 : std::max(1, args.first().toInt());
-    const QStringList parts = args.size() > 1 ? args.mid(1) : QStringList{"cpu", "escape", "lines"};
+    const QStringList parts = args.size() > 1 ? args.mid(1) : QStringList{"cpu", "escape", "lines", "split"};
 
     if (parts.contains("cpu")) {
         std::printf("CPU while a transfer waits for data (%d s each):\n", seconds);
@@ -168,6 +192,12 @@ int main(int argc, char **argv)
         for (const bool everyPass : {false, true})
             for (const char *id : {"fxu-st", "tembo-fn"})
                 throughput(QLatin1String(id), 100000, everyPass);
+    }
+    if (parts.contains("split")) {
+        std::printf("Block split of the list:\n");
+        for (const int entries : {10000, 100000, 1000000})
+            blockSplit(entries, 0);
+        blockSplit(1000000, 20);
     }
     return 0;
 }
