@@ -302,12 +302,16 @@ void PortDialogController::load()
     for (int i = 1; i <= 16; ++i)
         ui.PortText->addItem(QString::fromLatin1(paddedNumber(i)));
 
-    // A clipboard holding nothing but the number is the message meant for the
-    // dialog and is used up; anything else the user copied stays.
+    // A clipboard holding nothing but the number (a copied line may end in CR LF)
+    // is the message meant for the dialog and is used up; anything else the user
+    // copied stays.
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QString clipboardText = clipboard->text();
     m_interface1.LangIndex = langIndexFromText(clipboardText);
-    if (wholeNumber(clipboardText))
+    QString number = clipboardText;
+    while (number.endsWith(QLatin1Char('\r')) || number.endsWith(QLatin1Char('\n')))
+        number.chop(1);
+    if (wholeNumber(number))
         clipboard->clear();
 
     m_interface1.fillPortDialogTexts();
