@@ -206,6 +206,8 @@ private slots:
         client.write(Kes10);
         QCOMPARE(client.read(1), QByteArray("\x06"));
         QCOMPARE(client.read(withEnds(CrLf).size()), withEnds(CrLf));
+        // the simulator reports its answer after sending it: wait for the report
+        QVERIFY(sim.waitForEvent("answered"));
         QCOMPARE(sim.eventCount("command $kes10"), 3);
         QCOMPARE(sim.eventCount("answered"), 1);
         client.write(Kesa1);
@@ -219,6 +221,7 @@ private slots:
         QCOMPARE(client.readFor(500), QByteArray());
         client.write(Kes10);
         QCOMPARE(client.read(1), QByteArray("\x06"));
+        QVERIFY(sim.waitForEvent("answered", 2));
         QCOMPARE(sim.eventCount("answered"), 2);
         QCOMPARE(sim.transcript(), Kes10.repeated(3) + Kesa1 + Kes10.repeated(3));
     }
