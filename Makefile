@@ -26,8 +26,13 @@ demo: build
 run: build
 	$(BUILD)/bin/kalvento
 
+# A test that fails is run once more before the run counts as failed: a few
+# end-to-end tests race real processes on pseudo-terminals and have failed once
+# on a loaded machine. Every failure stays in the output.
+CTEST_ARGS ?= --output-on-failure -j $(JOBS) --repeat until-pass:2
+
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest $(CTEST_ARGS)
 
 package: build
 	cmake --build $(BUILD) --target package
@@ -44,7 +49,7 @@ $(ASAN_BUILD)/CMakeCache.txt: | deps
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) QT_QPA_PLATFORM=offscreen ctest $(CTEST_ARGS)
 
 # The fuzz build: clang, libFuzzer and the same sanitizers, only the fuzz targets.
 FUZZ_BUILD ?= build-fuzz

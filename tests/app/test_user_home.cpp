@@ -191,7 +191,7 @@ private slots:
             QCOMPARE(dialog->findChild<QComboBox *>("PortText")->currentText(), QStringLiteral(" 5"));
 
             QTest::mouseClick(dialog->findChild<QPushButton *>("OK1"), Qt::LeftButton);
-            QVERIFY2(window.portDialog().portAccepted(), qPrintable(recorders.messages.value(0).text));
+            QVERIFY2(window.portDialog().portAccepted(), qPrintable(recorders.messages.isEmpty() ? QString() : recorders.messages.constLast().text));
             QCOMPARE(window.windowTitle(), kCaption + " 5");
             QCOMPARE(readFile(userData("Port.txt")), QByteArray(" 5\r\n"));
             QCOMPARE(readFile(portFilePath(m_program)), QByteArray(" 3\r\n"));
