@@ -7,6 +7,7 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -34,6 +35,17 @@ bool makeCooked(const QString &slavePath)
     ok = ok && tcsetattr(fd, TCSANOW, &t) == 0;
     ::close(fd);
     return ok;
+}
+
+// The state letter of /proc/<pid>/stat: 'T' once the process has stopped.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')'); // the command name may hold spaces
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
 }
 
 tcflag_t localFlags(const PtyPair &pty)
@@ -171,6 +183,9 @@ void TestCliTerminal::suspendGivesTheTerminalBackUntilContinued()
 
     r.cli.sendSignal(SIGTSTP); // Ctrl+Z: the shell gets its terminal as it was
     QTRY_COMPARE_WITH_TIMEOUT(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(ICANON | ECHO), 5000);
+    // as a shell does, continue it only once it has stopped: the terminal is given
+    // back just before the stop, and a SIGCONT in between would be spent for nothing
+    QTRY_COMPARE_WITH_TIMEOUT(processState(r.cli.pid()), 'T', 5000);
     r.cli.sendSignal(SIGCONT); // fg: the transfer takes the keys again
     QTRY_COMPARE_WITH_TIMEOUT(localFlags(term.pty) & (ICANON | ECHO), tcflag_t(0), 5000);
 
