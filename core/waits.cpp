@@ -39,20 +39,19 @@ void delay(double ms)
 
 void waitForEvents(int maxMs)
 {
-    noteServiced(Clock::now());
     if (maxMs == 0) {
         QCoreApplication::processEvents();
-        return;
-    }
-    if (maxMs < 0) {
+    } else if (maxMs < 0) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return;
+    } else {
+        // the timer's event ends the wait when nothing else comes
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(maxMs);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    // the timer's event ends the wait when nothing else comes
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(maxMs);
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // what ended the wait was serviced with it: the pass that follows need not look again
+    noteServiced(Clock::now());
 }
 
 bool serviceEventsOnce()

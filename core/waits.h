@@ -11,7 +11,8 @@ void delay(double ms);
 
 // Sleeps until the next event of the thread's event loop (a serial byte, a key
 // press, a window event) or until maxMs have passed, and services what came.
-// A negative maxMs sets no limit: nothing but an event wakes the thread.
+// A negative maxMs sets no limit: nothing but an event wakes the thread. Counts
+// as a service for serviceEventsOnce().
 void waitForEvents(int maxMs);
 
 // Services pending events once, unless that was done less than a millisecond

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -144,6 +145,7 @@ QString heldPortMessage(const QString &label, const QString &reason, const QStri
 // A byte may take this long beyond its time on the line before a send counts as stuck.
 constexpr int SendGraceMs = 1000;
 constexpr int ReadErrorFlood = 1000;
+constexpr auto EmptyLookHolds = std::chrono::microseconds(500);
 
 } // namespace
 
@@ -270,6 +272,7 @@ void SerialPortControl::open()
     m_errorSeen.reset();
     m_vanishQueued = false;
     m_readErrorsInRow = 0;
+    m_lastEmptyLook = {};
 
     m_pseudoTerminal = m_deviceName.startsWith(QLatin1String("/dev/pts/"));
 #ifdef Q_OS_LINUX
@@ -457,10 +460,18 @@ void SerialPortControl::pull()
 {
     setBuffer(QByteArray());
     if (m_port.bytesAvailable() == 0) {
+        // A look that found nothing holds for a moment: a receive loop asks for its
+        // event and its input one after the other and then waits on the event loop,
+        // which sees the device as soon as a byte comes.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastEmptyLook < EmptyLookHolds)
+            return;
 #ifdef Q_OS_UNIX
         pollfd ready{int(m_port.handle()), POLLIN, 0};
-        if (::poll(&ready, 1, 0) <= 0)
+        if (::poll(&ready, 1, 0) <= 0) {
+            m_lastEmptyLook = now;
             return;
+        }
         if (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) {
             vanish(QString());
             return;
@@ -480,6 +491,8 @@ void SerialPortControl::pull()
     if (!m_buffer.isEmpty()) {
         m_event = comm_event::Receive;
         m_readErrorsInRow = 0;
+    } else {
+        m_lastEmptyLook = std::chrono::steady_clock::now();
     }
 }
 

@@ -26,6 +26,7 @@
 
 #include <QSerialPort>
 
+#include <chrono>
 #include <optional>
 
 namespace kalvento {
@@ -120,6 +121,7 @@ private:
     std::optional<QString> m_errorSeen; // a hang-up QSerialPort signalled during one of our calls
     bool m_vanishQueued = false;
     int m_readErrorsInRow = 0;
+    std::chrono::steady_clock::time_point m_lastEmptyLook; // the device had nothing to read then
 };
 
 } // namespace kalvento

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "app/print_surface.h"
+#include "core/waits.h"
 #include "documents/data_list_model.h"
 
 #include <QAction>
@@ -631,7 +632,11 @@ private slots:
     {
         bool ran = false;
         QTimer::singleShot(0, this, [&] { ran = true; });
-        t->window->serviceEvents();
+        // serviced at most once a millisecond, and calls that come faster read the
+        // clock only once in a while
+        QTest::qSleep(2);
+        for (int call = 0; call < kServiceCallsPerClockRead && !ran; ++call)
+            t->window->serviceEvents();
         QVERIFY(ran);
     }
 
