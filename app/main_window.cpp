@@ -394,7 +394,7 @@ void MainWindow::setListVisible(bool visible)
 }
 void MainWindow::clearList() { m_list.clear(); }
 // The rows follow when events are serviced next: the list is told of many lines at once.
-void MainWindow::appendLine(const QByteArray &line) { m_list.appendQuietly(line); }
+void MainWindow::appendLine(QByteArrayView line) { m_list.appendQuietly(line); }
 QList<QByteArray> MainWindow::listLines() const { return m_list.lines(); }
 void MainWindow::clearListSelection() { ui->stat1->selectionModel()->clear(); }
 

@@ -70,7 +70,7 @@ public:
     // TransferView
     void setListVisible(bool visible) override;
     void clearList() override;
-    void appendLine(const QByteArray &line) override;
+    void appendLine(QByteArrayView line) override;
     QList<QByteArray> listLines() const override;
     void setClipboardButtonVisible(bool visible) override;
     void setFxuHintVisible(bool visible) override;

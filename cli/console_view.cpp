@@ -84,7 +84,7 @@ void ConsoleView::clearList()
     m_lines.clear();
 }
 
-void ConsoleView::appendLine(const QByteArray &line)
+void ConsoleView::appendLine(QByteArrayView line)
 {
     m_lines.append(line);
     // drawn when events are serviced: a line costs no clock read

@@ -40,7 +40,7 @@ public:
 
     void setListVisible(bool) override {}
     void clearList() override;
-    void appendLine(const QByteArray &line) override;
+    void appendLine(QByteArrayView line) override;
     QList<QByteArray> listLines() const override { return m_lines.toList(); }
     // The received lines as kept: one compact store, not an array per line.
     const LineStore &lines() const { return m_lines; }

@@ -26,7 +26,7 @@ public:
     void append(const QByteArray &line);
     // Keeps an entry at once but adds its row to the views only at showAppended():
     // a view told of every line of a fast transfer costs more than the line.
-    void appendQuietly(const QByteArray &line) { m_lines.append(line); }
+    void appendQuietly(QByteArrayView line) { m_lines.append(line); }
     void showAppended();
     void clear();
     // Replaces all entries at once (an open that read its file completely).

@@ -28,6 +28,51 @@ qsizetype appendReceived(QByteArray &pending, const QByteArray &chunk)
 }
 
 namespace {
+bool endsWith(const char *text, qsizetype size, const QByteArray &lineEnd)
+{
+    return size >= lineEnd.size()
+           && std::memcmp(text + size - lineEnd.size(), lineEnd.constData(), size_t(lineEnd.size())) == 0;
+}
+} // namespace
+
+TakenRun takeUntilLineEnd(QByteArrayView ready, QByteArray &pending, const QByteArray &lineEnd)
+{
+    const char *const begin = ready.data();
+    const char *const end = begin + ready.size();
+    const char *from = begin;
+    if (pending.isEmpty()) { // noise where a line would begin
+        while (from != end && static_cast<unsigned char>(*from) >= 127)
+            ++from;
+    }
+    // A terminator can only be completed by its last character.
+    const char last = lineEnd.back();
+    const char *const lineStart = from;
+    if (pending.isEmpty()) { // the line may lie whole in `ready`: no copy then
+        for (const char *at = from; at != end; ++at) {
+            at = static_cast<const char *>(std::memchr(at, last, size_t(end - at)));
+            if (!at)
+                break;
+            if (endsWith(lineStart, at + 1 - lineStart, lineEnd))
+                return {at + 1 - begin, true, QByteArrayView(lineStart, at + 1 - lineStart)};
+        }
+    }
+    // The text between two candidates goes in at once.
+    while (from != end) {
+        const auto *hit = static_cast<const char *>(std::memchr(from, last, size_t(end - from)));
+        const char *stop = hit ? hit + 1 : end;
+        pending.append(from, stop - from);
+        from = stop;
+        if (hit && endsWith(pending.constData(), pending.size(), lineEnd))
+            return {from - begin, true, QByteArrayView(pending)};
+    }
+    return {from - begin, false, {}};
+}
+
+namespace {
+
+// Characters taken from the control's ready range between two looks at Escape and
+// the window's events: a line's worth as a rule, never more than this.
+constexpr qsizetype kRunBytes = 4096;
 
 // Whether the terminator stands in the last `added` bytes of the pending text (or
 // reaches into them). One byte a pass is the rule, and then only the text's end
@@ -69,36 +114,47 @@ void ReceiveRecords(CommControl &comm, TransferView &view, const Uchtest &shared
             firstData = false;
         }
 
-        // A character the control holds ready is taken without an array of its own.
+        // Characters the control holds ready are taken one after the other up to a
+        // line's end, without an array of their own and without a look at Escape and
+        // the events for each of them.
         bool nothingRead = false;
-        qsizetype added = 0;
-        if (comm.byteWaiting()) {
-            added = appendByte(pending, comm.takeByte());
+        bool lineEnded = false;
+        QByteArrayView line; // the pending text with its terminator once a line has ended
+        if (comm.byteWaiting() && !shared.LineEnd.isEmpty()) {
+            const QByteArrayView ready = comm.readyBytes();
+            const TakenRun run = takeUntilLineEnd(ready.first(std::min(ready.size(), kRunBytes)), pending, shared.LineEnd);
+            comm.skipReady(run.count);
+            lineEnded = run.lineEnded;
+            line = run.line;
         } else {
             const QByteArray chunk = comm.input();
             nothingRead = chunk.isEmpty();
-            added = appendReceived(pending, chunk);
+            // Everything before the new bytes was searched in earlier passes; looking
+            // at the tail only keeps a line without terminator from costing more per byte.
+            lineEnded = endsLine(pending, appendReceived(pending, chunk), shared.LineEnd);
+            line = pending;
         }
-        // Everything before the new bytes was searched in earlier passes; looking at
-        // the tail only keeps a line without terminator from costing more per byte.
-        if (!endsLine(pending, added, shared.LineEnd)) {
+        if (!lineEnded) {
             if (nothingRead)
                 view.waitForActivity(kIdleWaitMs);
             continue;
         }
 
         // the whole pending text counts, not the place where the terminator stood
-        const qsizetype keep = pending.size() - shared.LineEndLen;
-        const bool markLineEnd = markLineEndPossible && keep <= 0;
+        const qsizetype keep = std::clamp<qsizetype>(line.size() - shared.LineEndLen, 0, line.size());
+        const bool markLineEnd = markLineEndPossible && keep == 0;
         markLineEndPossible = false;
         if (markLineEnd) { // "$s$" CR LF: the line end closes the mark, not a line
             pending.clear();
             continue;
         }
-        view.appendLine(keep > 0 ? pending.left(keep) : QByteArray());
+        // The line may lie in the control's buffer: it is used up before the view
+        // or the control is asked anything else.
+        const bool endSeen = line.contains("End");
+        view.appendLine(line.first(keep));
         view.setProgressValue(view.progressValue() + 1);
 
-        if (comm.commEvent() == comm_event::Eof || pending.contains("End"))
+        if (comm.commEvent() == comm_event::Eof || endSeen)
             break;
         // The bar starts again from 0; the port's unread characters are kept, they
         // are readings still to come.

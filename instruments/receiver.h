@@ -27,6 +27,19 @@ qsizetype appendReceived(QByteArray &pending, const QByteArray &chunk);
 // The same for one character.
 qsizetype appendByte(QByteArray &pending, char byte);
 
+// Takes characters from `ready` as passes of one character each would (the noise
+// rule of appendByte() included), and stops right after the one that completes
+// the terminator, which must not be empty.
+struct TakenRun {
+    qsizetype count = 0;    // characters taken from `ready`
+    bool lineEnded = false; // it stopped right after a terminator
+    // Then the whole line with its terminator: in `ready` when the pending text was
+    // empty and the line lies whole in it (not copied, the pending text stays
+    // empty), else in the pending text.
+    QByteArrayView line;
+};
+TakenRun takeUntilLineEnd(QByteArrayView ready, QByteArray &pending, const QByteArray &lineEnd);
+
 // What the first line of a reception may be.
 enum class FirstLine {
     Entry,           // every line is an entry

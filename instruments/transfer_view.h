@@ -3,6 +3,7 @@
 // tool and the tests each provide one; the transfers never touch a widget.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -21,7 +22,7 @@ public:
     // stat1, the data list
     virtual void setListVisible(bool visible) = 0;
     virtual void clearList() = 0;
-    virtual void appendLine(const QByteArray &line) = 0;
+    virtual void appendLine(QByteArrayView line) = 0;
     virtual QList<QByteArray> listLines() const = 0;
 
     // Clipboard1, FxuText1, WarnText1 (Escape hint), WarnText2 (prompt)

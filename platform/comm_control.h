@@ -21,6 +21,7 @@
 // names the port and the system's reason.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <stdexcept>
 
@@ -74,6 +75,10 @@ public:
     // ready leaves the range empty and input()/commEvent() serve.
     bool byteWaiting() const { return m_ready != m_readyEnd; }
     char takeByte() { return *m_ready++; }
+    // The same characters for a loop that takes several in one go, as many calls of
+    // takeByte() would: skipReady(n) takes the first n of them.
+    QByteArrayView readyBytes() const { return QByteArrayView(m_ready, m_readyEnd - m_ready); }
+    void skipReady(qsizetype n) { m_ready += n; }
 
 protected:
     void setReady(const char *begin, const char *end)

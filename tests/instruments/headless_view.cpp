@@ -11,9 +11,9 @@ HeadlessView::HeadlessView()
     m_sinceLine.start();
 }
 
-void HeadlessView::appendLine(const QByteArray &line)
+void HeadlessView::appendLine(QByteArrayView line)
 {
-    list << line;
+    list << line.toByteArray();
     m_sinceLine.restart();
 }
 

@@ -42,7 +42,7 @@ public:
 
     void setListVisible(bool visible) override { listVisible = visible; }
     void clearList() override { list.clear(); }
-    void appendLine(const QByteArray &line) override;
+    void appendLine(QByteArrayView line) override;
     QList<QByteArray> listLines() const override { return list; }
     void setClipboardButtonVisible(bool visible) override { clipboardVisible = visible; }
     void setFxuHintVisible(bool visible) override { fxuVisible = visible; }

@@ -125,10 +125,10 @@ void RecordingView::clearList()
     list.clear();
 }
 
-void RecordingView::appendLine(const QByteArray &line)
+void RecordingView::appendLine(QByteArrayView line)
 {
-    m_log << QStringLiteral("stat1.AddItem '%1'").arg(shown(line));
-    list << line;
+    m_log << QStringLiteral("stat1.AddItem '%1'").arg(shown(line.toByteArray()));
+    list << line.toByteArray();
 }
 
 void RecordingView::setClipboardButtonVisible(bool visible)

@@ -138,7 +138,7 @@ public:
 
     void setListVisible(bool visible) override;
     void clearList() override;
-    void appendLine(const QByteArray &line) override;
+    void appendLine(QByteArrayView line) override;
     QList<QByteArray> listLines() const override { return list; }
     void setClipboardButtonVisible(bool visible) override;
     void setFxuHintVisible(bool visible) override;

@@ -58,6 +58,8 @@ private slots:
     void wrapKeepsUnreadCharacters();
     void appendReceived_data();
     void appendReceived();
+    void runsTakeWhatSingleBytesWould_data();
+    void runsTakeWhatSingleBytesWould();
     void lineEndOfTheStartMark_data();
     void lineEndOfTheStartMark();
 };
@@ -242,6 +244,54 @@ void TestReceiver::appendReceived()
     const qsizetype before = pending.size();
     QCOMPARE(kalvento::appendReceived(pending, chunk), after.size() - before);
     QCOMPARE(pending, after);
+}
+
+void TestReceiver::runsTakeWhatSingleBytesWould_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QByteArray>("lineEnd");
+    const QByteArray crlf = "\r\n";
+    QTest::newRow("units and noise, CR LF") << QByteArray("12.5 \xb5m\r\n\xff\x7f" "7.0\r\n\x80\xb5\r\n\r\n") << crlf;
+    QTest::newRow("CR LF lines, CR terminator") << QByteArray("1.5\r\n2.5\r\n\r\r3") << QByteArray("\r");
+    QTest::newRow("LF and CR that make no terminator") << QByteArray("a\n\r\nb\r\r\nc\n\n\r\n") << crlf;
+    QTest::newRow("LF CR terminator") << QByteArray("x\r\n\ry\n\n\r\xb5") << QByteArray("\n\r");
+    QTest::newRow("three-character terminator") << QByteArray("A$e$$e$e$B$$e$") << QByteArray("$e$");
+    QTest::newRow("noise only") << QByteArray("\xff\xfe\x7f\x80") << crlf;
+    QTest::newRow("a long line") << QByteArray(10000, 'x') + crlf + "\xb5" + crlf << crlf;
+}
+
+void TestReceiver::runsTakeWhatSingleBytesWould()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, lineEnd);
+    // one character a pass: each pass looks at the text's end
+    QList<QByteArray> expected;
+    QByteArray expectedRest;
+    for (char c : stream) {
+        if (kalvento::appendByte(expectedRest, c) && expectedRest.endsWith(lineEnd))
+            expected << std::exchange(expectedRest, QByteArray());
+    }
+    // the same bytes as they come in reads of every size, each read taken in runs
+    for (const qsizetype readSize : {1, 2, 3, 5, 16, 4096}) {
+        QList<QByteArray> lines;
+        QByteArray pending;
+        for (qsizetype at = 0; at < stream.size(); at += readSize) {
+            QByteArrayView ready = QByteArrayView(stream).sliced(at, std::min(readSize, stream.size() - at));
+            while (!ready.isEmpty()) {
+                const TakenRun run = takeUntilLineEnd(ready, pending, lineEnd);
+                QVERIFY(run.count > 0);
+                if (run.lineEnded) {
+                    lines << run.line.toByteArray();
+                    pending.truncate(0);
+                } else {
+                    QVERIFY(run.count == ready.size()); // a run stops early only at a terminator
+                }
+                ready = ready.sliced(run.count);
+            }
+        }
+        QCOMPARE(lines, expected);
+        QCOMPARE(pending, expectedRest);
+    }
 }
 
 void TestReceiver::lineEndOfTheStartMark_data()
