@@ -16,6 +16,10 @@ using namespace kalvento::cli;
 
 int main(int argc, char **argv)
 {
+    // Qt's own event loop instead of GLib's: a receive loop that sleeps and wakes
+    // for every chunk of a serial line spends less on each wake-up
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     // a closed pipe or pty is reported as a write error, not by dying
     std::signal(SIGPIPE, SIG_IGN);

@@ -458,7 +458,8 @@ int SerialPortControl::commEvent()
 
 void SerialPortControl::pull()
 {
-    setBuffer(QByteArray());
+    m_buffer.truncate(0); // its storage serves the next chunk
+    setReady(nullptr, nullptr);
     if (m_port.bytesAvailable() == 0) {
         // A look that found nothing holds for a moment: a receive loop asks for its
         // event and its input one after the other and then waits on the event loop,
@@ -487,7 +488,13 @@ void SerialPortControl::pull()
             return;
         }
     }
-    setBuffer(m_port.readAll());
+    // read into the buffer's own storage: no allocation for each chunk
+    const qint64 available = m_port.bytesAvailable();
+    if (available > 0) {
+        m_buffer.resize(available);
+        m_buffer.resize(std::max<qint64>(0, m_port.read(m_buffer.data(), available)));
+    }
+    setReady(m_buffer.constData(), m_buffer.constData() + m_buffer.size());
     if (!m_buffer.isEmpty()) {
         m_event = comm_event::Receive;
         m_readErrorsInRow = 0;
