@@ -117,7 +117,7 @@ MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl
     // "Daten Transfer" ends with a separator line; Qt would hide a trailing one.
     ui->mnuEinlese->setSeparatorsCollapsible(false);
     m_progressRedraw.setSingleShot(true);
-    m_progressRedraw.setInterval(50);
+    m_progressRedraw.setInterval(100);
     connect(&m_progressRedraw, &QTimer::timeout, this, [this] { drawProgress(); });
     resize(minimumSizeHint());
 
@@ -435,7 +435,7 @@ void MainWindow::setProgressValue(int value)
 {
     m_progressValue = value;
     // The bar redraws itself at once on every visible step, which would cost a fast
-    // stream more than its lines; it shows the count some 50 ms later instead.
+    // stream more than its lines; it shows the count at most ten times a second.
     if (!ui->Datenscroll1->isVisible())
         drawProgress();
     else if (!m_progressRedraw.isActive())
