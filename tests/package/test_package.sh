@@ -13,7 +13,10 @@ work=$(mktemp -d)
 chmod 755 "$work"
 sim_pid=
 cleanup() {
-  [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null || true
+  if [[ -n $sim_pid ]]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -71,7 +74,10 @@ cli="$root/opt/kalvento/kalvento-cli"
 userdata="$home/.local/share/kalvento"
 
 # The simulator stands in for a gauge on /dev/ttyACM0; its pty link is the user's.
-run "$root/opt/kalvento/kalvento-sim" tembo-st --from "$fixtures/readings.txt" --end --pause 300 --link "$home/ttyACM0" \
+# Started without the function, so that $! is the simulator itself (setpriv and env
+# exec it) and the clean-up stops it, not a subshell that leaves it running.
+"${as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+  "$root/opt/kalvento/kalvento-sim" tembo-st --from "$fixtures/readings.txt" --end --pause 300 --link "$home/ttyACM0" \
   >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do [[ -e $home/ttyACM0 ]] && break; sleep 0.1; done
