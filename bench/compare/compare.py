@@ -10,7 +10,7 @@ picocom also get one as their terminal (standard input), as at a desk. The feed 
 lines of 15 characters ended by CR and a last line "End" (the TEMBO-SCAN FN
 format, which kalvento receives until "End"). Figures are medians over RUNS.
 """
-import os, signal, statistics, subprocess, sys, tempfile, threading, time, tty
+import os, re, signal, statistics, subprocess, sys, tempfile, threading, time, tty
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -29,7 +29,7 @@ assert len(line(123456)) == 15
 class Reader:
     """One reader process on a pty of its own."""
 
-    def __init__(self, name, workdir):
+    def __init__(self, name, workdir, event_gaps=False):
         self.name = name
         self.master, self.slave = os.openpty()
         tty.setraw(self.slave)  # cat leaves the line as it finds it: no echo, no CR mapping
@@ -51,7 +51,7 @@ class Reader:
             out.close()
             out = subprocess.DEVNULL
         elif name == "kalvento window":
-            cmd = [f"{BUILD}/bench/bench_window_reader", self.device]
+            cmd = [f"{BUILD}/bench/bench_window_reader", self.device] + (["--event-gaps"] if event_gaps else [])
             if not env.get("DISPLAY"):
                 env["QT_QPA_PLATFORM"] = "offscreen"
         elif name == "picocom":
@@ -205,7 +205,7 @@ def parallel_phase(workdir, paced):
 
 def flat_out(workdir, name, data):
     """One reader alone: seconds from the first byte sent until it has all, and peak memory."""
-    r = Reader(name, workdir)
+    r = Reader(name, workdir, event_gaps=True)
     if not r.wait_ready():
         raise SystemExit(f"{name} did not open its line")
     feeder = threading.Thread(target=write_all, args=(r.master, data), daemon=True)
@@ -221,6 +221,7 @@ def flat_out(workdir, name, data):
             time.sleep(0.002)
         seconds = time.monotonic() - start
         r.stop_drain = True
+        gap = re.search(rb"longest gap between events: (\d+) ms", open(r.out, "rb").read()) if name == "kalvento window" else None
         for fd in (r.master, r.slave, r.term_master, r.term_slave):
             if fd is not None:
                 os.close(fd)
@@ -229,12 +230,13 @@ def flat_out(workdir, name, data):
             time.sleep(0.002)
         seconds = time.monotonic() - start
         r.end()
+        gap = None
     feeder.join(5)
-    return len(data) / seconds / 1e6, r.peak_mb()
+    return len(data) / seconds / 1e6, r.peak_mb(), (int(gap.group(1)) if gap else None)
 
 
 def main():
-    results = {n: {"idle": [], "idle_wakes": [], "stream": [], "mbs": [], "mem": []} for n in TOOLS}
+    results = {n: {"idle": [], "idle_wakes": [], "stream": [], "mbs": [], "mem": [], "gap": []} for n in TOOLS}
     data = b"".join(line(i) + b"\r" for i in range(FLAT_LINES)) + b"End\r"
     with tempfile.TemporaryDirectory() as workdir:
         for run in range(RUNS):
@@ -244,9 +246,11 @@ def main():
             for name, (pct, _) in parallel_phase(workdir, paced=True).items():
                 results[name]["stream"].append(pct)
             for name in TOOLS:
-                mbs, mem = flat_out(workdir, name, data)
+                mbs, mem, gap = flat_out(workdir, name, data)
                 results[name]["mbs"].append(mbs)
                 results[name]["mem"].append(mem)
+                if gap is not None:
+                    results[name]["gap"].append(gap)
             print(f"  run {run + 1} of {RUNS} done", file=sys.stderr, flush=True)
 
     med = lambda xs: statistics.median(xs)
@@ -261,10 +265,12 @@ def main():
         (f"{BAUD} baud stream {WAIT_S:.0f} s, % of a core", "stream", "{:.2f}"),
         (f"{FLAT_LINES:,} lines of 15 (16 MB) flat out, MB/s", "mbs", "{:.1f}"),
         ("  peak memory of that run, MB", "mem", "{:.1f}"),
+        ("  longest wait of a window event in it, ms", "gap", "{:.0f}"),
     ]
     for label, key, fmt in rows:
-        print(f"  {label:44}" + "".join(f"{fmt.format(med(results[n][key])):>17}" for n in TOOLS))
-        print(f"  {'':44}" + "".join(f"{spread(results[n][key]):>17}" for n in TOOLS))
+        shown = lambda n, f: f(results[n][key]) if results[n][key] else "-"
+        print(f"  {label:44}" + "".join(f"{shown(n, lambda xs: fmt.format(med(xs))):>17}" for n in TOOLS))
+        print(f"  {'':44}" + "".join(f"{shown(n, spread):>17}" for n in TOOLS))
 
 
 if __name__ == "__main__":
