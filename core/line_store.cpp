@@ -10,9 +10,16 @@ LineStore::LineStore(const QList<QByteArray> &lines)
     for (const QByteArray &line : lines)
         bytes += line.size() + 2;
     m_text.reserve(bytes);
-    m_ends.reserve(lines.size());
+    m_narrowEnds.reserve(bytes <= m_narrowLimit ? lines.size() : 0);
     for (const QByteArray &line : lines)
         append(line);
+}
+
+LineStore LineStore::withNarrowLimit(qsizetype narrowLimit)
+{
+    LineStore store;
+    store.m_narrowLimit = qBound(qsizetype(0), narrowLimit, kNarrowLimit);
+    return store;
 }
 
 void LineStore::grow(qsizetype needed)
@@ -25,12 +32,14 @@ void LineStore::grow(qsizetype needed)
 void LineStore::clear()
 {
     m_text = QByteArray();
-    m_ends = QList<qsizetype>();
+    m_narrowEnds = QList<quint32>();
+    m_wideEnds = QList<qint64>();
 }
 
 QByteArray LineStore::takeText()
 {
-    m_ends = QList<qsizetype>();
+    m_narrowEnds = QList<quint32>();
+    m_wideEnds = QList<qint64>();
     return std::exchange(m_text, QByteArray());
 }
 
@@ -41,6 +50,18 @@ QList<QByteArray> LineStore::toList() const
     for (qsizetype i = 0; i < size(); ++i)
         lines.append(line(i));
     return lines;
+}
+
+bool operator==(const LineStore &a, const LineStore &b)
+{
+    // Two stores of the same entries are equal wherever each switched its width.
+    if (a.size() != b.size() || a.m_text != b.m_text)
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.end(i) != b.end(i))
+            return false;
+    }
+    return true;
 }
 
 } // namespace kalvento

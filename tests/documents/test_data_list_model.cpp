@@ -179,6 +179,52 @@ private slots:
         QCOMPARE(store.text(), QByteArray());
     }
 
+    // Where entries end is kept in 32 bits up to a limit (4 GB), in 64 bits beyond it:
+    // the entries on both sides of the switch, and the one across it, come back
+    // exact. Ends of the entries below: 6, 12, 14, 19, 4021, 4023.
+    void storeSwitchesToWideEnds_data()
+    {
+        QTest::addColumn<qsizetype>("narrowLimit");
+        QTest::addColumn<qsizetype>("narrowCount");
+
+        QTest::newRow("wide from the first entry") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("the first entry ends one past the limit") << qsizetype(5) << qsizetype(0);
+        QTest::newRow("an entry ends at the limit") << qsizetype(12) << qsizetype(2);
+        QTest::newRow("an entry ends one past the limit") << qsizetype(13) << qsizetype(2);
+        QTest::newRow("the limit inside a long entry") << qsizetype(2000) << qsizetype(4);
+        QTest::newRow("the last entry ends at the limit") << qsizetype(4023) << qsizetype(6);
+        QTest::newRow("4 GB") << LineStore::kNarrowLimit << qsizetype(6);
+    }
+
+    void storeSwitchesToWideEnds()
+    {
+        QFETCH(qsizetype, narrowLimit);
+        QFETCH(qsizetype, narrowCount);
+        const QList<QByteArray> entries{QByteArray("12.5"), QByteArray("A\r\nB\0", 4), QByteArray(),
+                                        QByteArray("\xff\r\n"), QByteArray(4000, 'x'), QByteArray()};
+        LineStore store = LineStore::withNarrowLimit(narrowLimit);
+        for (const QByteArray &e : entries)
+            store.append(e);
+        QCOMPARE(store.narrowCount(), narrowCount);
+        QCOMPARE(store.size(), entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            QCOMPARE(store.line(i), entries.at(i));
+        QCOMPARE(store.text(), listText(entries));
+        QVERIFY(store == LineStore(entries));
+
+        // More entries after the switch, and a store cleared keeps its limit.
+        store.append("tail");
+        QCOMPARE(store.line(entries.size()), QByteArray("tail"));
+        QCOMPARE(store.line(entries.size() - 1), QByteArray());
+        store.clear();
+        for (const QByteArray &e : entries)
+            store.append(e);
+        QCOMPARE(store.narrowCount(), narrowCount);
+        QCOMPARE(store.toList(), entries);
+        QCOMPARE(store.takeText(), listText(entries));
+        QVERIFY(store.isEmpty());
+    }
+
     void bulkChangesAreOneReset_data()
     {
         QTest::addColumn<bool>("clearIt");
