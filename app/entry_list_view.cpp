@@ -1,7 +1,9 @@
 #include "app/entry_list_view.h"
 
 #include <QAbstractItemDelegate>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,7 +19,7 @@ EntryListView::EntryListView(QWidget *parent)
 
 int EntryListView::rowCount() const
 {
-    return model() ? model()->rowCount(rootIndex()) : 0;
+    return model() && model()->columnCount(rootIndex()) > 0 ? model()->rowCount(rootIndex()) : 0;
 }
 
 QModelIndex EntryListView::row(int r) const
@@ -25,64 +27,86 @@ QModelIndex EntryListView::row(int r) const
     return model()->index(r, modelColumn(), rootIndex());
 }
 
-QSize EntryListView::rowSize() const
+QSize EntryListView::entrySize() const
 {
-    if (!m_rowSize.isValid()) {
+    if (!m_entrySize.isValid()) {
         const int rows = rowCount();
-        QSize size(0, fontMetrics().height());
+        QSize size;
         if (rows > 0) {
-            // QListView's choice: the last entry is probably the widest
+            // as QListView with uniform item sizes: the last entry is probably the widest
             QStyleOptionViewItem option;
             initViewItemOption(&option);
             const QModelIndex last = row(rows - 1);
             if (QAbstractItemDelegate *delegate = itemDelegateForIndex(last))
                 size = delegate->sizeHint(option, last);
         }
-        m_rowSize = QSize(qMax(size.width(), 0), qMax(size.height(), 1));
+        m_entrySize = QSize(qMax(size.width(), 0), qMax(size.height(), 1));
     }
-    return QSize(qMax(m_rowSize.width(), viewport()->width()), m_rowSize.height());
+    return m_entrySize;
 }
 
-int EntryListView::rowsShown() const
-{
-    return qMax(1, viewport()->height() / rowSize().height());
-}
+qint64 EntryListView::contentsHeight() const { return qint64(rowCount()) * entrySize().height(); }
+
+int EntryListView::rowsShown() const { return viewport()->height() / entrySize().height(); }
 
 int EntryListView::rowTop(int r) const
 {
-    const qint64 top = (qint64(r) - verticalScrollBar()->value()) * rowSize().height();
-    constexpr qint64 far = 1 << 28; // beyond any screen, well within int
+    const qint64 top = (qint64(r) - verticalScrollBar()->value()) * entrySize().height();
+    constexpr qint64 far = qint64(1) << 28; // beyond any screen, well within int
     return int(qBound(-far, top, far));
 }
 
 void EntryListView::doItemsLayout()
 {
-    // QListView's layout would place every row; a row's place is its number here.
-    m_rowSize = QSize();
+    // QListView's layout would place every row; here a row's place is its number.
+    m_entrySize = QSize();
     QAbstractItemView::doItemsLayout();
 }
 
 void EntryListView::updateGeometries()
 {
     const int rows = rowCount();
-    const int shown = rowsShown(); // takes the size of a row anew
-    QScrollBar *vertical = verticalScrollBar();
-    vertical->setSingleStep(1);
-    vertical->setPageStep(shown);
-    vertical->setRange(0, qMax(0, rows - shown));
     QScrollBar *horizontal = horizontalScrollBar();
-    const int width = rows > 0 ? m_rowSize.width() : 0;
-    horizontal->setSingleStep(qMax(1, fontMetrics().averageCharWidth() * 2));
-    horizontal->setPageStep(viewport()->width());
-    horizontal->setRange(0, qMax(0, width - viewport()->width()));
+    QScrollBar *vertical = verticalScrollBar();
+    if (geometry().isEmpty() || rows <= 0) {
+        horizontal->setRange(0, 0);
+        vertical->setRange(0, 0);
+    } else {
+        const QSize entry = entrySize();
+        const qint64 height = contentsHeight();
+        // Which bars the rows want, judged on the whole area as QListView does: judged
+        // on the viewport, one bar's coming and going could toggle the other forever.
+        const QSize whole = contentsRect().marginsRemoved(viewportMargins()).size();
+        const bool bothAsNeeded = horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded
+            && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+        const bool verticalWanted = height > whole.height();
+        const bool horizontalWanted = entry.width() > whole.width() - (verticalWanted ? vertical->width() : 0);
+        horizontal->setSingleStep(entry.width());
+        horizontal->setPageStep(viewport()->width());
+        horizontal->setRange(0, bothAsNeeded && !horizontalWanted ? 0 : qMax(0, entry.width() - viewport()->width()));
+
+        // By rows: a page is the rows wholly shown, all of them when they all fit.
+        const int page = height <= viewport()->height() ? rows + 1 : rowsShown();
+        vertical->setSingleStep(1);
+        vertical->setPageStep(page);
+        vertical->setRange(0, qMax(0, rows - page));
+    }
     QAbstractItemView::updateGeometries();
+    if (!m_placingBars) {
+        // Shows or hides the bars now, not when the layout request is handled: a
+        // scroll to an entry right after a change needs the viewport's new size.
+        m_placingBars = true;
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
+        m_placingBars = false;
+    }
 }
 
 int EntryListView::horizontalOffset() const { return horizontalScrollBar()->value(); }
 
 int EntryListView::verticalOffset() const
 {
-    return int(qMin<qint64>(qint64(verticalScrollBar()->value()) * rowSize().height(), INT_MAX));
+    return int(qMin<qint64>(qint64(verticalScrollBar()->value()) * entrySize().height(), INT_MAX));
 }
 
 QRect EntryListView::visualRect(const QModelIndex &index) const
@@ -90,34 +114,44 @@ QRect EntryListView::visualRect(const QModelIndex &index) const
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()
         || index.column() != modelColumn() || isIndexHidden(index))
         return {};
-    const QSize size = rowSize();
-    return QRect(QPoint(-horizontalOffset(), rowTop(index.row())), size);
+    // every row as wide as the viewport at least
+    const QSize entry = entrySize();
+    return QRect(-horizontalOffset(), rowTop(index.row()), qMax(entry.width(), viewport()->width()), entry.height());
 }
 
 QModelIndex EntryListView::indexAt(const QPoint &point) const
 {
     const int rows = rowCount();
-    const QSize size = rowSize();
-    if (rows == 0 || point.y() < 0 || point.x() + horizontalOffset() < 0 || point.x() + horizontalOffset() >= size.width())
+    if (rows == 0 || point.y() < 0)
         return {};
-    const qint64 r = verticalScrollBar()->value() + qint64(point.y() / size.height());
-    return r < rows ? row(int(r)) : QModelIndex();
+    const qint64 r = verticalScrollBar()->value() + qint64(point.y() / entrySize().height());
+    if (r >= rows)
+        return {};
+    const QModelIndex index = row(int(r));
+    return visualRect(index).contains(point) ? index : QModelIndex();
 }
 
 void EntryListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    if (!visualRect(index).isValid())
+    const QRect rect = visualRect(index);
+    if (!rect.isValid())
         return;
+    const QRect area = viewport()->rect();
+    if (hint == EnsureVisible && area.contains(rect)) {
+        viewport()->update(rect);
+        return;
+    }
+    if (hint == EnsureVisible) {
+        if (rect.top() < area.top())
+            hint = PositionAtTop;
+        else if (rect.bottom() > area.bottom())
+            hint = PositionAtBottom;
+        else
+            return; // shown from top to bottom, only wider than the viewport
+    }
     const int r = index.row();
-    const int top = verticalScrollBar()->value();
-    const int shown = rowsShown();
+    const int shown = qBound(1, rowsShown(), r + 1); // rows that fit ending with this one
     switch (hint) {
-    case EnsureVisible:
-        if (r < top)
-            verticalScrollBar()->setValue(r);
-        else if (r >= top + shown)
-            verticalScrollBar()->setValue(r - shown + 1);
-        break;
     case PositionAtTop:
         verticalScrollBar()->setValue(r);
         break;
@@ -127,9 +161,9 @@ void EntryListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     case PositionAtCenter:
         verticalScrollBar()->setValue(r - shown / 2);
         break;
+    case EnsureVisible:
+        break;
     }
-    // every row starts at the left edge: a row shown is shown from its start
-    horizontalScrollBar()->setValue(0);
 }
 
 QModelIndex EntryListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
@@ -138,54 +172,43 @@ QModelIndex EntryListView::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
     if (rows == 0)
         return {};
     const QModelIndex current = currentIndex();
-    if (!current.isValid() || current.parent() != rootIndex())
+    if (!current.isValid())
         return row(0);
     const int r = current.row();
-    int to = r;
+    // A page moves by the rows shown less one: the row at one edge ends at the other.
+    const int page = qMax(1, rowsShown() - 1);
     switch (cursorAction) {
     case MoveUp:
     case MovePrevious:
-        to = r - 1;
-        break;
+        return row(qMax(r - 1, 0));
     case MoveDown:
     case MoveNext:
-        to = r + 1;
-        break;
+        return row(qMin(r + 1, rows - 1));
     case MovePageUp:
-        to = r - rowsShown();
-        break;
+        return row(qMax(r - page, 0));
     case MovePageDown:
-        to = r + rowsShown();
-        break;
+        return row(int(qMin<qint64>(qint64(r) + page, rows - 1)));
     case MoveHome:
-        to = 0;
-        break;
+        return row(0);
     case MoveEnd:
-        to = rows - 1;
-        break;
+        return row(rows - 1);
     case MoveLeft:
     case MoveRight:
         break; // one column
     }
-    return row(qBound(0, to, rows - 1));
+    return current;
 }
 
 void EntryListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
 {
     if (!selectionModel())
         return;
-    const QRect area = rect.normalized();
-    const int rows = rowCount();
-    const QSize size = rowSize();
-    const int left = -horizontalOffset();
-    const int top = verticalScrollBar()->value();
+    // the rows under the rectangle's two corners and all between
+    const QModelIndex first = indexAt(rect.normalized().topLeft());
+    const QModelIndex last = indexAt(rect.normalized().bottomRight());
     QItemSelection selection;
-    if (rows > 0 && area.bottom() >= 0 && area.right() >= left && area.left() < left + size.width()) {
-        const qint64 first = top + qint64(qMax(area.top(), 0) / size.height());
-        const qint64 last = qMin<qint64>(rows - 1, top + qint64(area.bottom() / size.height()));
-        if (first <= last)
-            selection.select(row(int(first)), row(int(last)));
-    }
+    if (first.isValid() && last.isValid())
+        selection.select(first, last);
     selectionModel()->select(selection, command);
 }
 
@@ -194,18 +217,19 @@ QRegion EntryListView::visualRegionForSelection(const QItemSelection &selection)
     QRegion region;
     const QRect shown = viewport()->rect();
     for (const QItemSelectionRange &range : selection) {
-        if (range.parent() != rootIndex() || range.left() > modelColumn() || range.right() < modelColumn())
+        if (!range.isValid() || range.parent() != rootIndex() || range.left() > modelColumn()
+            || range.right() < modelColumn())
             continue;
-        const QRect first = visualRect(row(range.top()));
-        const QRect last = visualRect(row(range.bottom()));
-        region += QRect(first.topLeft(), last.bottomRight()).intersected(shown);
+        const QRect rect(visualRect(row(range.top())).topLeft(), visualRect(row(range.bottom())).bottomRight());
+        if (shown.intersects(rect))
+            region += rect;
     }
     return region;
 }
 
 void EntryListView::scrollContentsBy(int dx, int dy)
 {
-    const qint64 pixels = qint64(dy) * rowSize().height();
+    const qint64 pixels = qint64(dy) * entrySize().height();
     if (qAbs(pixels) >= viewport()->height())
         viewport()->update();
     else
@@ -220,21 +244,28 @@ void EntryListView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const QStyle::State base = option.state;
-    const bool focus = (hasFocus() || viewport()->hasFocus()) && currentIndex().isValid();
+    const QStyle::State base = option.state & ~(QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_HasFocus);
     const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
     const QModelIndex hovered = viewport()->testAttribute(Qt::WA_Hover) && viewport()->underMouse()
         ? indexAt(viewport()->mapFromGlobal(QCursor::pos()))
         : QModelIndex();
-    const int height = rowSize().height();
+    const int height = entrySize().height();
     const QRect area = event->rect();
-    const int top = verticalScrollBar()->value();
-    const qint64 first = top + qint64(qMax(area.top(), 0) / height);
-    const qint64 last = qMin<qint64>(rows - 1, top + qint64(qMax(area.bottom(), 0) / height));
+    const qint64 top = verticalScrollBar()->value();
+    const qint64 first = top + qMax(area.top(), 0) / height;
+    const qint64 last = qMin<qint64>(rows - 1, top + qMax(area.bottom(), 0) / height);
     for (qint64 r = first; r <= last; ++r) {
         const QModelIndex index = row(int(r));
         option.rect = visualRect(index);
         option.state = base;
+        const bool enabled = model()->flags(index) & Qt::ItemIsEnabled;
+        if (enabled)
+            option.state |= QStyle::State_Enabled;
+        QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !isActiveWindow())
+            group = QPalette::Inactive;
+        option.palette.setCurrentColorGroup(group);
         if (selectionModel() && selectionModel()->isSelected(index))
             option.state |= QStyle::State_Selected;
         if (focus && index == current)

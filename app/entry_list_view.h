@@ -32,14 +32,16 @@ protected:
 private:
     int rowCount() const;
     QModelIndex row(int r) const;
-    // The size of every row; its width at least the viewport's.
-    QSize rowSize() const;
-    // Rows wholly inside the viewport (at least one).
+    // The size every entry is drawn at, taken from the last one.
+    QSize entrySize() const;
+    qint64 contentsHeight() const;
+    // Rows wholly inside the viewport.
     int rowsShown() const;
     // Top of row r in the viewport, kept within what a QRect holds.
     int rowTop(int r) const;
 
-    mutable QSize m_rowSize; // taken from the last entry; forgotten at every layout
+    mutable QSize m_entrySize; // forgotten at every layout
+    bool m_placingBars = false;
 };
 
 } // namespace kalvento

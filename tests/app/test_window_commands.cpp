@@ -556,6 +556,87 @@ private slots:
         QVERIFY(shownFromTheStart("1 empfangen"));
     }
 
+    // The window's list places its rows by their number and keeps nothing per row;
+    // it must show, scroll, move and select as a QListView of the same entries does.
+    // Both lie over each other in the window, are given the same keys and click,
+    // and must end on the same row, at the same place, drawn alike pixel by pixel.
+    void listBehavesAsAQListView_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QPoint>("click"); // in the viewport; none when null
+        QTest::addColumn<int>("sideways"); // horizontal scroll, pixels
+
+        using K = QList<int>;
+        QTest::newRow("from the top") << 200 << -1 << K{} << QPoint() << 0;
+        QTest::newRow("down, page down, up") << 200 << 3 << K{Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up} << QPoint() << 0;
+        QTest::newRow("to the end and a page back") << 200 << 0 << K{Qt::Key_End, Qt::Key_PageUp} << QPoint() << 0;
+        QTest::newRow("page down near the end") << 200 << 190 << K{Qt::Key_PageDown, Qt::Key_PageDown} << QPoint() << 0;
+        QTest::newRow("page up near the top") << 200 << 40 << K{Qt::Key_PageUp, Qt::Key_PageUp} << QPoint() << 0;
+        QTest::newRow("home from far down") << 200 << 150 << K{Qt::Key_Home} << QPoint() << 0;
+        QTest::newRow("up at the first, down at the last") << 200 << 0 << K{Qt::Key_Up, Qt::Key_End, Qt::Key_Down}
+                                                          << QPoint() << 0;
+        QTest::newRow("a click on a row") << 200 << 40 << K{} << QPoint(20, 75) << 0;
+        QTest::newRow("a click below the last row") << 5 << 2 << K{} << QPoint(20, 300) << 0;
+        QTest::newRow("fewer rows than fit") << 5 << 4 << K{Qt::Key_PageUp, Qt::Key_Down} << QPoint() << 0;
+        QTest::newRow("scrolled sideways") << 200 << 10 << K{Qt::Key_Down} << QPoint() << 37;
+        QTest::newRow("a million lines, far down") << 1000000 << 987654 << K{Qt::Key_PageDown, Qt::Key_Down}
+                                                   << QPoint(30, 40) << 0;
+        QTest::newRow("a million lines, to the end") << 1000000 << 0 << K{Qt::Key_End} << QPoint() << 0;
+    }
+
+    void listBehavesAsAQListView()
+    {
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(QPoint, click);
+        QFETCH(int, sideways);
+
+        // Every tenth entry holds control characters; the last is long and drawn cut.
+        QList<QByteArray> lines;
+        lines.reserve(count);
+        for (int i = 0; i < count - 1; ++i)
+            lines << QByteArray::number(i) + (i % 10 ? " 12.5 \xb5m" : "\r\n12.5\t\x7f");
+        lines << "lang " + QByteArray(DataListModel::kDrawnLength + 50, 'y');
+        DataListModel &model = t->window->dataList();
+        auto *list = t->window->findChild<QListView *>("stat1");
+        t->window->setListVisible(true);
+        model.setLines(lines);
+
+        QListView reference(list->parentWidget());
+        reference.setUniformItemSizes(true);
+        reference.setFont(list->font());
+        reference.setGeometry(list->geometry());
+        reference.setModel(&model);
+        reference.show();
+        for (QListView *view : {list, &reference}) {
+            view->doItemsLayout();
+            if (start >= 0) {
+                view->setCurrentIndex(model.index(start));
+                view->scrollTo(model.index(start));
+            }
+            for (int key : keys)
+                QTest::keyClick(view, Qt::Key(key));
+            if (!click.isNull())
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, click);
+            view->horizontalScrollBar()->setValue(sideways);
+            view->clearFocus(); // the one clicked last would draw its focus
+            QApplication::processEvents();
+        }
+        QCOMPARE(list->currentIndex().row(), reference.currentIndex().row());
+        QCOMPARE(list->selectionModel()->selectedIndexes(), reference.selectionModel()->selectedIndexes());
+        QCOMPARE(list->verticalScrollBar()->value(), reference.verticalScrollBar()->value());
+        QCOMPARE(list->verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), reference.horizontalScrollBar()->maximum());
+        if (list->currentIndex().isValid())
+            QCOMPARE(list->visualRect(list->currentIndex()), reference.visualRect(list->currentIndex()));
+        const QPoint inside(5, list->viewport()->height() / 2);
+        QCOMPARE(list->indexAt(inside), reference.indexAt(inside));
+        QCOMPARE(list->viewport()->grab().toImage(), reference.viewport()->grab().toImage());
+    }
+
     void progressCountsWhole_data()
     {
         QTest::addColumn<int>("maximum");
