@@ -102,6 +102,26 @@ void EntryListView::updateGeometries()
     }
 }
 
+void EntryListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    // QListView lays out every row again for each insertion (37 ms a line in a shown
+    // list of 1,000,000); here the bars change and the rows from the first new one
+    // on, or all rows when the new last entry gives them another size.
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (parent != rootIndex())
+        return;
+    const QSize before = m_entrySize;
+    m_entrySize = QSize();
+    updateGeometries();
+    if (entrySize() != before) {
+        viewport()->update();
+        return;
+    }
+    // the new rows and all below them, which move down
+    const QRect area = viewport()->rect();
+    viewport()->update(area.intersected(QRect(QPoint(0, rowTop(start)), area.bottomRight())));
+}
+
 int EntryListView::horizontalOffset() const { return horizontalScrollBar()->value(); }
 
 int EntryListView::verticalOffset() const

@@ -3,6 +3,7 @@
 // time `cat` takes to copy the same file. First of all, one entry of 100 MB (a
 // file with no line end) opened into a shown list: time and peak memory.
 
+#include "app/entry_list_view.h"
 #include "app/file_dialog.h"
 #include "app/message_box.h"
 #include "core/file_write.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListView>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -117,8 +117,7 @@ void benchOneHugeEntry(const QString &folder)
         return;
     }
     BenchHost host(folder);
-    QListView view;
-    view.setUniformItemSizes(true);
+    EntryListView view;
     view.resize(351, 452);
     view.setModel(&host.list);
     view.show();
@@ -192,9 +191,8 @@ int main(int argc, char **argv)
     if (back != bytes)
         std::fprintf(stderr, "save: the file differs from the one opened\n");
 
-    // The list as the window shows it: a view with uniform item sizes.
-    QListView view;
-    view.setUniformItemSizes(true);
+    // The list as the window shows it.
+    EntryListView view;
     view.resize(600, 400);
     DataListModel shown;
     view.setModel(&shown);

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QWheelEvent>
@@ -558,8 +559,9 @@ private slots:
 
     // The window's list places its rows by their number and keeps nothing per row;
     // it must show, scroll, move and select as a QListView of the same entries does.
-    // Both lie over each other in the window, are given the same keys and click,
-    // and must end on the same row, at the same place, drawn alike pixel by pixel.
+    // Both lie side by side in the window, are given the same entries, keys and
+    // click, and must end on the same row, at the same place, drawn alike pixel by
+    // pixel: on the screen (what the updates painted) and drawn afresh.
     void listBehavesAsAQListView_data()
     {
         QTest::addColumn<int>("count");
@@ -567,23 +569,35 @@ private slots:
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QPoint>("click"); // in the viewport; none when null
         QTest::addColumn<int>("sideways"); // horizontal scroll, pixels
+        QTest::addColumn<QList<QByteArray>>("appended"); // while the list is shown
 
         using K = QList<int>;
-        QTest::newRow("from the top") << 200 << -1 << K{} << QPoint() << 0;
-        QTest::newRow("down, page down, up") << 200 << 3 << K{Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up} << QPoint() << 0;
-        QTest::newRow("to the end and a page back") << 200 << 0 << K{Qt::Key_End, Qt::Key_PageUp} << QPoint() << 0;
-        QTest::newRow("page down near the end") << 200 << 190 << K{Qt::Key_PageDown, Qt::Key_PageDown} << QPoint() << 0;
-        QTest::newRow("page up near the top") << 200 << 40 << K{Qt::Key_PageUp, Qt::Key_PageUp} << QPoint() << 0;
-        QTest::newRow("home from far down") << 200 << 150 << K{Qt::Key_Home} << QPoint() << 0;
+        const QList<QByteArray> none;
+        QTest::newRow("from the top") << 200 << -1 << K{} << QPoint() << 0 << none;
+        QTest::newRow("down, page down, up") << 200 << 3 << K{Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up} << QPoint()
+                                             << 0 << none;
+        QTest::newRow("to the end and a page back") << 200 << 0 << K{Qt::Key_End, Qt::Key_PageUp} << QPoint() << 0
+                                                    << none;
+        QTest::newRow("page down near the end") << 200 << 190 << K{Qt::Key_PageDown, Qt::Key_PageDown} << QPoint() << 0
+                                                << none;
+        QTest::newRow("page up near the top") << 200 << 40 << K{Qt::Key_PageUp, Qt::Key_PageUp} << QPoint() << 0
+                                              << none;
+        QTest::newRow("home from far down") << 200 << 150 << K{Qt::Key_Home} << QPoint() << 0 << none;
         QTest::newRow("up at the first, down at the last") << 200 << 0 << K{Qt::Key_Up, Qt::Key_End, Qt::Key_Down}
-                                                          << QPoint() << 0;
-        QTest::newRow("a click on a row") << 200 << 40 << K{} << QPoint(20, 75) << 0;
-        QTest::newRow("a click below the last row") << 5 << 2 << K{} << QPoint(20, 300) << 0;
-        QTest::newRow("fewer rows than fit") << 5 << 4 << K{Qt::Key_PageUp, Qt::Key_Down} << QPoint() << 0;
-        QTest::newRow("scrolled sideways") << 200 << 10 << K{Qt::Key_Down} << QPoint() << 37;
+                                                          << QPoint() << 0 << none;
+        QTest::newRow("a click on a row") << 200 << 40 << K{} << QPoint(20, 75) << 0 << none;
+        QTest::newRow("a click below the last row") << 5 << 2 << K{} << QPoint(20, 300) << 0 << none;
+        QTest::newRow("fewer rows than fit") << 5 << 4 << K{Qt::Key_PageUp, Qt::Key_Down} << QPoint() << 0 << none;
+        QTest::newRow("scrolled sideways") << 200 << 10 << K{Qt::Key_Down} << QPoint() << 37 << none;
         QTest::newRow("a million lines, far down") << 1000000 << 987654 << K{Qt::Key_PageDown, Qt::Key_Down}
-                                                   << QPoint(30, 40) << 0;
-        QTest::newRow("a million lines, to the end") << 1000000 << 0 << K{Qt::Key_End} << QPoint() << 0;
+                                                   << QPoint(30, 40) << 0 << none;
+        const QList<QByteArray> more(30, "12.5 \xb5m");
+        QTest::newRow("rows appended into the free space") << 5 << -1 << K{} << QPoint() << 0 << more.mid(0, 3);
+        QTest::newRow("rows appended, the bars come") << 20 << 15 << K{Qt::Key_PageDown} << QPoint() << 0 << more;
+        QTest::newRow("rows appended below the shown ones") << 200 << 0 << K{Qt::Key_End} << QPoint() << 0 << more;
+        QTest::newRow("a wider entry appended") << 20 << 3 << K{Qt::Key_Down} << QPoint() << 0
+                                               << QList<QByteArray>{"kurz", QByteArray(900, 'w')};
+        QTest::newRow("a million lines, to the end") << 1000000 << 0 << K{Qt::Key_End} << QPoint() << 0 << none;
     }
 
     void listBehavesAsAQListView()
@@ -593,6 +607,7 @@ private slots:
         QFETCH(QList<int>, keys);
         QFETCH(QPoint, click);
         QFETCH(int, sideways);
+        QFETCH(QList<QByteArray>, appended);
 
         // Every tenth entry holds control characters; the last is long and drawn cut.
         QList<QByteArray> lines;
@@ -608,11 +623,16 @@ private slots:
         QListView reference(list->parentWidget());
         reference.setUniformItemSizes(true);
         reference.setFont(list->font());
-        reference.setGeometry(list->geometry());
+        reference.setGeometry(list->geometry().translated(list->width() + 20, 0)); // beside it
         reference.setModel(&model);
         reference.show();
-        for (QListView *view : {list, &reference}) {
+        for (QListView *view : {list, &reference})
             view->doItemsLayout();
+        for (const QByteArray &line : appended) {
+            model.append(line);
+            QApplication::processEvents();
+        }
+        for (QListView *view : {list, &reference}) {
             if (start >= 0) {
                 view->setCurrentIndex(model.index(start));
                 view->scrollTo(model.index(start));
@@ -635,6 +655,13 @@ private slots:
         const QPoint inside(5, list->viewport()->height() / 2);
         QCOMPARE(list->indexAt(inside), reference.indexAt(inside));
         QCOMPARE(list->viewport()->grab().toImage(), reference.viewport()->grab().toImage());
+        auto onScreen = [&](QWidget *viewport) {
+            const QPoint at = viewport->mapTo(t->window.get(), QPoint(0, 0));
+            const QPixmap shown = viewport->screen()->grabWindow(t->window->winId(), at.x(), at.y(), viewport->width(),
+                                                                 viewport->height());
+            return shown.toImage();
+        };
+        QCOMPARE(onScreen(list->viewport()), onScreen(reference.viewport()));
     }
 
     void progressCountsWhole_data()
