@@ -9,8 +9,7 @@ LineStore::LineStore(const QList<QByteArray> &lines)
     qsizetype bytes = 0;
     for (const QByteArray &line : lines)
         bytes += line.size() + 2;
-    m_text.reserve(bytes);
-    m_narrowEnds.reserve(bytes <= m_narrowLimit ? lines.size() : 0);
+    reserve(lines.size(), bytes);
     for (const QByteArray &line : lines)
         append(line);
 }
@@ -20,6 +19,12 @@ LineStore LineStore::withNarrowLimit(qsizetype narrowLimit)
     LineStore store;
     store.m_narrowLimit = qBound(qsizetype(0), narrowLimit, kNarrowLimit);
     return store;
+}
+
+void LineStore::reserve(qsizetype entries, qsizetype textBytes)
+{
+    m_text.reserve(textBytes);
+    m_narrowEnds.reserve(textBytes <= m_narrowLimit ? entries : 0);
 }
 
 void LineStore::grow(qsizetype needed)

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <cstring>
+
 namespace kalvento {
 
 class LineStore {
@@ -45,14 +47,22 @@ public:
         const qsizetype end = m_text.size() + line.size() + 2;
         if (end > m_text.capacity())
             grow(end);
-        m_text.append(line);
-        m_text.append("\r\n", 2);
+        // one resize within the reserved room, then the bytes: cheaper than two appends
+        const qsizetype at = m_text.size();
+        m_text.resize(end);
+        char *out = m_text.data() + at;
+        if (!line.isEmpty())
+            std::memcpy(out, line.data(), size_t(line.size()));
+        out[line.size()] = '\r';
+        out[line.size() + 1] = '\n';
         if (end <= m_narrowLimit) // ends only grow: once past, every later one is too
             m_narrowEnds.append(static_cast<quint32>(end));
         else
             m_wideEnds.append(end);
     }
     void clear();
+    // Room for this many entries and this much text (their CR LF included).
+    void reserve(qsizetype entries, qsizetype textBytes);
 
     // Every entry followed by CR LF ("" for none), shared, not copied.
     const QByteArray &text() const { return m_text; }

@@ -43,8 +43,13 @@ void DataListModel::clear()
 
 void DataListModel::setLines(const QList<QByteArray> &lines)
 {
+    setEntries(LineStore(lines));
+}
+
+void DataListModel::setEntries(LineStore entries)
+{
     beginResetModel();
-    m_lines = LineStore(lines);
+    m_lines = std::move(entries);
     m_shown = m_lines.size();
     endResetModel();
 }

@@ -31,6 +31,7 @@ public:
     void clear();
     // Replaces all entries at once (an open that read its file completely).
     void setLines(const QList<QByteArray> &lines);
+    void setEntries(LineStore entries);
 
     // The text of an entry as characters: Windows-1252, Latin-1 where that has no
     // character. The clipboard takes this text.

@@ -77,7 +77,7 @@ void openList(DocumentHost &host)
                                              "Die Liste bleibt unverändert.")
                                   .arg(QDir::toNativeSeparators(*path), *reason));
         } else {
-            host.dataList().setLines(parseMesFile(bytes));
+            host.dataList().setEntries(readMesEntries(bytes));
         }
     }
 

@@ -38,27 +38,34 @@ QByteArray mesFileBytes(LineStore entries)
     return out;
 }
 
-QList<QByteArray> parseMesFile(const QByteArray &bytes)
+LineStore readMesEntries(const QByteArray &bytes)
 {
+    // The store's text is the entries each followed by CR LF, about the file's own
+    // size: reserved once, it is filled without a copy of each entry of its own.
     const char *const begin = bytes.constData();
     const char *const end = begin + bytes.size();
     qsizetype terminators = 0;
     for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '\r', end - p))); ++p)
         ++terminators;
 
-    QList<QByteArray> lines;
-    lines.reserve(terminators + 1);
+    LineStore entries;
+    entries.reserve(terminators + 1, bytes.size() + terminators + 2);
     const char *start = begin;
     while (start < end) {
         const char *cr = static_cast<const char *>(std::memchr(start, '\r', end - start));
         const char *lineEnd = cr ? cr : end;
         if (lineEnd > start)
-            lines.emplace_back(start, lineEnd - start);
+            entries.append(QByteArrayView(start, lineEnd - start));
         if (!cr)
             break;
         start = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
     }
-    return lines;
+    return entries;
+}
+
+QList<QByteArray> parseMesFile(const QByteArray &bytes)
+{
+    return readMesEntries(bytes).toList();
 }
 
 } // namespace kalvento

@@ -19,6 +19,8 @@ QByteArray mesFileBytes(LineStore entries);
 
 // Reads a ".mes" file: a line ends at CR or CR LF, a lone LF stays in the line,
 // a last line without terminator counts, empty lines are skipped.
+LineStore readMesEntries(const QByteArray &bytes);
+// The same entries as arrays of their own.
 QList<QByteArray> parseMesFile(const QByteArray &bytes);
 
 } // namespace kalvento

@@ -199,7 +199,7 @@ int main(int argc, char **argv)
     view.show();
     QCoreApplication::processEvents();
     const Timing loadMs = timeMs(runs, [&] { shown.clear(); QCoreApplication::processEvents(); }, [&] {
-        shown.setLines(host.list.lines());
+        shown.setEntries(host.list.entries());
         QCoreApplication::processEvents();
         view.viewport()->repaint();
     });

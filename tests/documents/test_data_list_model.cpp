@@ -173,6 +173,15 @@ private slots:
         QCOMPARE(mesFileBytes(store), mesFileBytes(entries));
         QCOMPARE(store.size(), entries.size()); // the copy handed its text over, not the store
 
+        // a copy goes on alone: the text it shared stays as it was, for the store and
+        // for a reader of that text
+        LineStore more = store;
+        const QByteArray handedOut = more.text();
+        more.append("more");
+        QCOMPARE(handedOut, listText(entries));
+        QCOMPARE(store.text(), listText(entries));
+        QCOMPARE(more.text(), listText(entries) + "more\r\n");
+
         QCOMPARE(mesFileBytes(LineStore()), QByteArray("\r\n"));
         QCOMPARE(store.takeText(), listText(entries));
         QVERIFY(store.isEmpty());
