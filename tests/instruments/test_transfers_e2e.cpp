@@ -52,11 +52,19 @@ std::function<bool()> escapeWhenPlayed(SimProcess &sim, const HeadlessView &view
 {
     auto checked = std::make_shared<QElapsedTimer>();
     checked->start();
-    return [&sim, &view, checked] {
+    // Counted from when the simulator reported every line sent: that report can
+    // come before the program has taken the first line, on a loaded machine.
+    auto sinceSent = std::make_shared<QElapsedTimer>();
+    return [&sim, &view, checked, sinceSent] {
         if (checked->elapsed() < 20)
             return false;
         checked->restart();
-        return view.quietMs() > 300 && sim.eventCount(QStringLiteral("played")) >= 1;
+        if (!sinceSent->isValid()) {
+            if (sim.eventCount(QStringLiteral("played")) < 1)
+                return false;
+            sinceSent->start();
+        }
+        return sinceSent->elapsed() > 300 && view.quietMs() > 300;
     };
 }
 
