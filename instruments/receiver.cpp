@@ -5,6 +5,25 @@
 
 namespace kalvento {
 
+namespace {
+
+// Bytes of 127 and more where a line would begin are line noise: the first byte
+// from `from` on that is not, or `end`.
+const char *skipLineNoise(const char *from, const char *end)
+{
+    while (from != end && static_cast<unsigned char>(*from) >= 127)
+        ++from;
+    return from;
+}
+
+bool endsWith(const char *text, qsizetype size, const QByteArray &lineEnd)
+{
+    return size >= lineEnd.size()
+           && std::memcmp(text + size - lineEnd.size(), lineEnd.constData(), size_t(lineEnd.size())) == 0;
+}
+
+} // namespace
+
 qsizetype appendByte(QByteArray &pending, char byte)
 {
     if (pending.isEmpty() && static_cast<unsigned char>(byte) >= 127)
@@ -18,46 +37,35 @@ qsizetype appendReceived(QByteArray &pending, const QByteArray &chunk)
     // one byte a pass is the rule: appended as a character, without a copy's overhead
     if (chunk.size() == 1)
         return appendByte(pending, chunk.front());
-    qsizetype from = 0;
-    if (pending.isEmpty()) {
-        while (from < chunk.size() && static_cast<unsigned char>(chunk.at(from)) >= 127)
-            ++from;
-    }
-    pending.append(chunk.constData() + from, chunk.size() - from);
-    return chunk.size() - from;
+    const char *const end = chunk.constData() + chunk.size();
+    const char *const from = pending.isEmpty() ? skipLineNoise(chunk.constData(), end) : chunk.constData();
+    pending.append(from, end - from);
+    return end - from;
 }
-
-namespace {
-bool endsWith(const char *text, qsizetype size, const QByteArray &lineEnd)
-{
-    return size >= lineEnd.size()
-           && std::memcmp(text + size - lineEnd.size(), lineEnd.constData(), size_t(lineEnd.size())) == 0;
-}
-} // namespace
 
 TakenRun takeUntilLineEnd(QByteArrayView ready, QByteArray &pending, const QByteArray &lineEnd)
 {
     const char *const begin = ready.data();
     const char *const end = begin + ready.size();
-    const char *from = begin;
-    if (pending.isEmpty()) { // noise where a line would begin
-        while (from != end && static_cast<unsigned char>(*from) >= 127)
-            ++from;
-    }
     // A terminator can only be completed by its last character.
     const char last = lineEnd.back();
-    const char *const lineStart = from;
-    if (pending.isEmpty()) { // the line may lie whole in `ready`: no copy then
-        for (const char *at = from; at != end; ++at) {
+    if (pending.isEmpty()) {
+        // The line may lie whole in `ready`: it is not copied then. Without a
+        // terminator in it, the rest is the pending text, which then holds none either.
+        const char *const lineStart = skipLineNoise(begin, end);
+        for (const char *at = lineStart; at != end; ++at) {
             at = static_cast<const char *>(std::memchr(at, last, size_t(end - at)));
             if (!at)
                 break;
             if (endsWith(lineStart, at + 1 - lineStart, lineEnd))
                 return {at + 1 - begin, true, QByteArrayView(lineStart, at + 1 - lineStart)};
         }
+        pending.append(lineStart, end - lineStart);
+        return {ready.size(), false, {}};
     }
-    // The text between two candidates goes in at once.
-    while (from != end) {
+    // The text between two candidates goes in at once; a terminator may begin in
+    // the pending text.
+    for (const char *from = begin; from != end;) {
         const auto *hit = static_cast<const char *>(std::memchr(from, last, size_t(end - from)));
         const char *stop = hit ? hit + 1 : end;
         pending.append(from, stop - from);
@@ -65,7 +73,7 @@ TakenRun takeUntilLineEnd(QByteArrayView ready, QByteArray &pending, const QByte
         if (hit && endsWith(pending.constData(), pending.size(), lineEnd))
             return {from - begin, true, QByteArrayView(pending)};
     }
-    return {from - begin, false, {}};
+    return {ready.size(), false, {}};
 }
 
 namespace {
@@ -81,11 +89,8 @@ inline bool endsLine(const QByteArray &pending, qsizetype added, const QByteArra
 {
     const qsizetype size = pending.size();
     const qsizetype endSize = lineEnd.size();
-    if (added == 1 && endSize > 0) {
-        const char *text = pending.constData();
-        return size >= endSize && text[size - 1] == lineEnd.constData()[endSize - 1]
-               && std::memcmp(text + size - endSize, lineEnd.constData(), size_t(endSize)) == 0;
-    }
+    if (added == 1 && endSize > 0)
+        return endsWith(pending.constData(), size, lineEnd);
     const qsizetype from = added > 0 ? std::max<qsizetype>(0, size - added - endSize + 1) : size;
     return pending.indexOf(lineEnd, from) >= 0;
 }
