@@ -400,7 +400,7 @@ void MainWindow::clearListSelection() { ui->stat1->selectionModel()->clear(); }
 
 void MainWindow::showListFromStart()
 {
-    ui->stat1->selectionModel()->clear();
+    clearListSelection();
     ui->stat1->scrollToTop();
 }
 

@@ -20,7 +20,7 @@ QVariant DataListModel::data(const QModelIndex &index, int role) const
 
 void DataListModel::append(const QByteArray &line)
 {
-    m_lines.append(line);
+    appendQuietly(line);
     showAppended();
 }
 
