@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/message_box.h"
+#include "ui/message_box.h"
 #include "app/print_surface.h"
 #include "core/file_write.h"
 #include "core/program_folder.h"

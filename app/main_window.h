@@ -4,7 +4,7 @@
 // menu bar is the only way to start a command. Every transfer, the document
 // commands and the port dialog work on the window through the interfaces it offers.
 
-#include "app/file_dialog.h"
+#include "ui/file_dialog.h"
 #include "core/uchtest.h"
 #include "documents/data_list_model.h"
 #include "documents/document_commands.h"

@@ -1,6 +1,6 @@
 #include "documents/document_commands.h"
-#include "app/file_dialog.h"
-#include "app/message_box.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
 #include "core/file_write.h"
 #include "core/program_folder.h"
 #include "core/uchtest.h"

@@ -1,7 +1,7 @@
 #include "port/port_dialog.h"
 #include "ui_ComboPort1.h"
 
-#include "app/message_box.h"
+#include "ui/message_box.h"
 #include "core/file_write.h"
 #include "core/number_text.h"
 #include "core/uchtest.h"

@@ -3,9 +3,9 @@
 // lines received into the window from a port that never waits, a million entries
 // appended to stat1 and shown, and the processor time a delay of 500 ms takes.
 
-#include "app/file_dialog.h"
+#include "ui/file_dialog.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
+#include "ui/message_box.h"
 #include "instruments/receiver.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 //   bench_window_reader DEVICE [--event-gaps]
 
 #include "app/main_window.h"
-#include "app/message_box.h"
+#include "ui/message_box.h"
 #include "platform/serial_port.h"
 
 #include <QAction>

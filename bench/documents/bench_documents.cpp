@@ -4,8 +4,8 @@
 // file with no line end) opened into a shown list: time and peak memory.
 
 #include "app/entry_list_view.h"
-#include "app/file_dialog.h"
-#include "app/message_box.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
 #include "core/file_write.h"
 #include "core/uchtest.h"
 #include "documents/data_list_model.h"

@@ -3,9 +3,9 @@
 // control that writes what is done to it into a log, and recorders in place of
 // message boxes, file dialogs, the browser and the end of the process.
 
-#include "app/file_dialog.h"
+#include "ui/file_dialog.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
+#include "ui/message_box.h"
 #include "platform/comm_control.h"
 
 #include <QByteArray>

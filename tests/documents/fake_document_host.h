@@ -2,8 +2,8 @@
 // A main window as far as the document commands see it: the list, the file
 // dialog, the shared variables, and a record of what was shown and hidden.
 
-#include "app/file_dialog.h"
-#include "app/message_box.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
 #include "core/uchtest.h"
 #include "documents/data_list_model.h"
 #include "documents/document_commands.h"

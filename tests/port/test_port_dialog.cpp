@@ -3,7 +3,7 @@
 
 #include "port/port_dialog.h"
 
-#include "app/message_box.h"
+#include "ui/message_box.h"
 #include "core/file_write.h"
 #include "core/uchtest.h"
 #include "platform/port_resolution.h"
