@@ -205,6 +205,7 @@ ParsedArguments parseStats(const QStringList &arguments)
     StatsOptions &stats = parsed.stats;
     RuleLimits &limits = stats.limits;
     QList<LimitField> given;
+    bool fieldsGiven = false;
     const auto number = [&given](LimitField field, std::optional<double> &target) {
         return [field, &target, &given](const QString &value) -> std::optional<QString> {
             const auto read = readDecimal(value);
@@ -242,6 +243,26 @@ ParsedArguments parseStats(const QStringList &arguments)
              stats.json = true;
              return std::nullopt;
          }},
+        {QStringLiteral("--report"), true, false,
+         [&stats](const QString &value) -> std::optional<QString> {
+             stats.reportPath = absolute(value);
+             return std::nullopt;
+         }},
+        {QStringLiteral("--field"), true, true,
+         [&stats, &fieldsGiven](const QString &value) -> std::optional<QString> {
+             const qsizetype eq = value.indexOf(QLatin1Char('='));
+             const auto field = eq > 0 ? reportFieldFromKey(QStringView(value).left(eq)) : std::nullopt;
+             if (!field) {
+                 QStringList names;
+                 for (ReportField f : kReportFields)
+                     names << reportFieldKey(f);
+                 return QStringLiteral("Ungültiges Feld „%1“ zu --field: erwartet ist NAME=TEXT mit NAME aus %2.")
+                     .arg(shortQuote(value), names.join(QStringLiteral(", ")));
+             }
+             stats.reportHead[*field] = value.mid(eq + 1);
+             fieldsGiven = true;
+             return std::nullopt;
+         }},
     };
     QString input;
     bool haveInput = false;
@@ -262,6 +283,8 @@ ParsedArguments parseStats(const QStringList &arguments)
     }
     if (const auto problem = checkLimits(limits))
         return fail(QStringLiteral("%1 (%2)").arg(problem->text, limitOption(problem->field)));
+    if (fieldsGiven && stats.reportPath.isEmpty())
+        return fail(QStringLiteral("--field gilt nur zusammen mit --report."));
     return parsed;
 }
 
@@ -323,6 +346,7 @@ QString usageText(Command command)
         "  kalvento-cli transfer GERÄT [--port N | --device PFAD] [-o DATEI] [--blocks BASIS]\n"
         "  kalvento-cli ports [--assign N GERÄTEDATEI]\n"
         "  kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X] [--spot N] [--json]\n"
+        "                    [--report DATEI.pdf [--field NAME=TEXT ...]]\n"
         "  kalvento-cli [transfer | ports | stats] --help\n");
 
     if (command == Command::Ports)
@@ -344,7 +368,7 @@ QString usageText(Command command)
     if (command == Command::Stats)
         return QStringLiteral(
             "Aufruf: kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X]\n"
-            "                          [--spot N] [--json]\n"
+            "                          [--spot N] [--json] [--report DATEI.pdf [--field NAME=TEXT ...]]\n"
             "\n"
             "Liest eine .mes-Datei (oder mit - die Standardeingabe, etwa von\n"
             "„kalvento-cli transfer ... |“) und zeigt je Block Anzahl, Mittelwert,\n"
@@ -365,13 +389,18 @@ QString usageText(Command command)
             "  --max X        Maximum\n"
             "  --spot N       Messwerte je Spot\n"
             "  --json         ein JSON-Objekt statt der Tabelle\n"
+            "  --report DATEI.pdf\n"
+            "                 zusätzlich den Prüfbericht als PDF schreiben\n"
+            "  --field NAME=TEXT\n"
+            "                 ein Feld des Berichtskopfs, mehrfach: auftrag, pruefort,\n"
+            "                 pruefer, messgeraet, sonde, datum (Vorgabe: heute), bemerkung\n"
             "  -h, --help     diese Hilfe\n"
             "\n"
             "Zahlen mit Dezimalpunkt oder Dezimalkomma; Grenzwerte in der Einheit der Messwerte.\n"
             "\n"
             "Rückgabewert:\n"
             "  0  bestanden, oder ohne Regel\n"
-            "  1  Fehler beim Lesen der Datei\n"
+            "  1  Fehler beim Lesen der Datei oder beim Schreiben des Berichts\n"
             "  2  falscher Aufruf (etwa eine Regel ohne ihre Grenzwerte)\n"
             "  5  ein Block hat die Regel nicht bestanden\n");
 

@@ -6,6 +6,7 @@
 //   --help for each
 
 #include "evaluation/rules.h"
+#include "reports/inspection_report.h"
 #include "instruments/transfer.h"
 
 #include <QString>
@@ -41,6 +42,8 @@ struct StatsOptions {
     QString input;                   // "-": standard input; otherwise the absolute path
     evaluation::RuleLimits limits;   // the rule and its limits, checked
     bool json = false;               // --json: one JSON object instead of the table
+    QString reportPath;              // --report FILE, absolute; empty: no report
+    ReportHead reportHead;           // --field NAME=TEXT, the last one of a name wins
 };
 
 struct ParsedArguments {

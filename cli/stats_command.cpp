@@ -205,12 +205,21 @@ int runStatsCommand(const StatsOptions &options)
         return exit_code::Failed;
     }
 
-    const Evaluation result = evaluate(readMesEntries(bytes), options.limits);
+    const LineStore entries = readMesEntries(bytes);
+    const Evaluation result = evaluate(entries, options.limits);
     const QByteArray output = options.json ? statsJson(result) : statsTable(result).toUtf8();
     if (const auto reason = writeAll(STDOUT_FILENO, output)) {
         (void)writeAll(STDERR_FILENO,
                        QStringLiteral("kalvento-cli: Die Ausgabe kann nicht geschrieben werden: %1.\n").arg(*reason).toUtf8());
         return exit_code::Failed;
+    }
+    if (!options.reportPath.isEmpty()) {
+        if (const auto reason = writeReportPdf(options.reportPath, ReportInput{result, entries, options.reportHead})) {
+            (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: Der Prüfbericht „%1“ kann nicht geschrieben werden: %2.\n")
+                                              .arg(options.reportPath, *reason)
+                                              .toUtf8());
+            return exit_code::Failed;
+        }
     }
     return result.verdict == Verdict::Fail ? exit_code::RuleFailed : exit_code::Ok;
 }
