@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -384,6 +385,55 @@ private slots:
         QVERIFY2(failure.text.contains(QDir::toNativeSeparators(t->folder.filePath(QStringLiteral("fehlt/Bericht.pdf"))))
                      && failure.text.contains(QStringLiteral("konnte nicht gespeichert werden")),
                  qPrintable(failure.text));
+    }
+
+    // From the instrument to the verdict: the simulator plays a TEMBO-SCAN FN on
+    // the program folder's COM 1, the window receives over the real serial control,
+    // Escape ends the reception, and the open Statistik window shows the outcome.
+    void simulatedTransferToVerdict()
+    {
+        t->window.reset();
+        QVERIFY(t->folder.write(QStringLiteral("Port.txt"), " 1\r\n"));
+        QVERIFY(QDir().mkpath(t->folder.filePath(QStringLiteral("ports"))));
+        QByteArray sent;
+        for (const QByteArray &line : printout({{kGood, 1}, {kBad, 0}}))
+            sent += line + "\r\n";
+        QVERIFY(t->folder.write(QStringLiteral("printout.txt"), sent));
+        SimProcess sim;
+        QVERIFY2(sim.start({"tembo-fn", "--from", t->folder.filePath(QStringLiteral("printout.txt")), "--pause", "200",
+                            "--link", t->folder.filePath(QStringLiteral("ports/COM1"))}),
+                 qPrintable(sim.errorString()));
+
+        t->window = std::make_unique<MainWindow>(t->folder.path());
+        t->window->startUp();
+        QVERIFY(showActive(*t->window));
+        StatisticsWindow *s = openStatistics(*t->window);
+        enterRule(*s, QStringLiteral("iso19840"), QStringLiteral("40"));
+
+        // Escape once everything was sent and nothing came for a while
+        QElapsedTimer sincePlayed;
+        QTimer escape;
+        MainWindow *window = t->window.get();
+        QObject::connect(&escape, &QTimer::timeout, window, [&] {
+            if (!sincePlayed.isValid() && sim.eventCount(QStringLiteral("played")) > 0)
+                sincePlayed.start();
+            if (sincePlayed.isValid() && sincePlayed.elapsed() > 500) {
+                escape.stop();
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        escape.start(50);
+        item(*t->window, "mnuTemboFN")->trigger();
+        QVERIFY2(t->recorders.messages.isEmpty(), qPrintable(t->recorders.messages.value(0).text));
+
+        QTRY_COMPARE(rows(*s), 2);
+        QCOMPARE(cell(*s, 0, 2), comma(meanOf(kGood), 2) + " µm");
+        QCOMPARE(cell(*s, 0, 8), QStringLiteral("1"));
+        QCOMPARE(cell(*s, 1, 2), comma(meanOf(kBad), 2) + " µm");
+        QCOMPARE(cell(*s, 0, 9), QStringLiteral("bestanden"));
+        QCOMPARE(cell(*s, 1, 9), QStringLiteral("nicht bestanden"));
+        QCOMPARE(verdictText(*s), QStringLiteral("Ergebnis: nicht bestanden"));
+        QCOMPARE(sim.stop(), 0);
     }
 
     // Printing goes through the print dialog; cancel prints nothing.
