@@ -284,6 +284,7 @@ void StatisticsWindow::showBeside(QWidget *mainWindow)
             at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() - height())));
         }
         move(at);
+        m_table->setFocus(); // the arrow keys go through the blocks
     }
     show();
     raise();

@@ -185,7 +185,7 @@ QString headHtml(const ReportInput &input)
     const QString color = verdictColor(evaluation.verdict);
     QString verdict = evaluation.verdict == Verdict::None ? QStringLiteral("keine Bewertung")
                                                           : verdictText(evaluation.verdict);
-    html += QStringLiteral("<p>&nbsp;</p><table width=\"100%\"><tr><td style=\"border: 1.5pt solid %1; padding: 6pt;\">"
+    html += QStringLiteral("<p>&nbsp;</p><table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr><td style=\"border: 1.5pt solid %1;\">"
                            "<p style=\"font-size: 14pt; font-weight: bold; color: %1;\">Gesamtergebnis: %2</p>")
                 .arg(color, esc(verdict));
     if (evaluation.verdict != Verdict::None)
@@ -543,7 +543,7 @@ void Report::lay()
     const qreal footer = 22 * m_pt;
     m_bodyTop = header;
     m_bodyHeight = page.height() - header - footer;
-    m_chartHeight = std::min(m_bodyHeight * 0.4, 190 * m_pt);
+    m_chartHeight = std::min(m_bodyHeight * 0.36, 170 * m_pt);
     m_gap = 14 * m_pt;
     m_mono = monoFont(8);
 
