@@ -111,9 +111,38 @@ std::optional<QString> walkArguments(const QStringList &arguments, const QList<O
     return std::nullopt;
 }
 
-bool helpAsked(const QStringList &arguments)
+// Options that only keep their value: as given, as an absolute path, or set a flag.
+OptionSpec textOption(const QString &name, QString &target)
 {
-    return std::any_of(arguments.cbegin(), arguments.cend(), isHelp);
+    return {name, true, false, [&target](const QString &value) -> std::optional<QString> {
+                target = value;
+                return std::nullopt;
+            }};
+}
+
+OptionSpec pathOption(const QString &name, QString &target)
+{
+    return {name, true, false, [&target](const QString &value) -> std::optional<QString> {
+                target = absolute(value);
+                return std::nullopt;
+            }};
+}
+
+OptionSpec flagOption(const QString &name, bool &target)
+{
+    return {name, false, false, [&target](const QString &) -> std::optional<QString> {
+                target = true;
+                return std::nullopt;
+            }};
+}
+
+// The start of a command's parse: --help anywhere among its arguments wins.
+ParsedArguments commandOf(Command command, const QStringList &arguments)
+{
+    ParsedArguments parsed;
+    parsed.command = command;
+    parsed.help = std::any_of(arguments.cbegin(), arguments.cend(), isHelp);
+    return parsed;
 }
 
 // The single operand of a command, by its name in the messages.
@@ -130,12 +159,9 @@ std::function<std::optional<QString>(const QString &)> singleOperand(QString &ta
 
 ParsedArguments parseTransfer(const QStringList &arguments)
 {
-    ParsedArguments parsed;
-    parsed.command = Command::Transfer;
-    if (helpAsked(arguments)) {
-        parsed.help = true;
+    ParsedArguments parsed = commandOf(Command::Transfer, arguments);
+    if (parsed.help)
         return parsed;
-    }
 
     TransferOptions &transfer = parsed.transfer;
     const QList<OptionSpec> options{
@@ -147,21 +173,9 @@ ParsedArguments parseTransfer(const QStringList &arguments)
              transfer.port = value;
              return std::nullopt;
          }},
-        {QStringLiteral("--device"), true, false,
-         [&transfer](const QString &value) -> std::optional<QString> {
-             transfer.device = value;
-             return std::nullopt;
-         }},
-        {QStringLiteral("-o"), true, false,
-         [&transfer](const QString &value) -> std::optional<QString> {
-             transfer.outputPath = absolute(value);
-             return std::nullopt;
-         }},
-        {QStringLiteral("--blocks"), true, false,
-         [&transfer](const QString &value) -> std::optional<QString> {
-             transfer.blockBase = absolute(value);
-             return std::nullopt;
-         }},
+        textOption(QStringLiteral("--device"), transfer.device),
+        pathOption(QStringLiteral("-o"), transfer.outputPath),
+        pathOption(QStringLiteral("--blocks"), transfer.blockBase),
     };
     QString instrumentText;
     bool haveInstrument = false;
@@ -195,12 +209,9 @@ QString limitOption(evaluation::LimitField field)
 ParsedArguments parseStats(const QStringList &arguments)
 {
     using namespace evaluation;
-    ParsedArguments parsed;
-    parsed.command = Command::Stats;
-    if (helpAsked(arguments)) {
-        parsed.help = true;
+    ParsedArguments parsed = commandOf(Command::Stats, arguments);
+    if (parsed.help)
         return parsed;
-    }
 
     StatsOptions &stats = parsed.stats;
     RuleLimits &limits = stats.limits;
@@ -237,11 +248,7 @@ ParsedArguments parseStats(const QStringList &arguments)
              given << LimitField::SpotSize;
              return std::nullopt;
          }},
-        {QStringLiteral("--json"), false, false,
-         [&stats](const QString &) -> std::optional<QString> {
-             stats.json = true;
-             return std::nullopt;
-         }},
+        flagOption(QStringLiteral("--json"), stats.json),
     };
     QString input;
     bool haveInput = false;
@@ -267,12 +274,9 @@ ParsedArguments parseStats(const QStringList &arguments)
 
 ParsedArguments parsePorts(const QStringList &arguments)
 {
-    ParsedArguments parsed;
-    parsed.command = Command::Ports;
-    if (helpAsked(arguments)) {
-        parsed.help = true;
+    ParsedArguments parsed = commandOf(Command::Ports, arguments);
+    if (parsed.help)
         return parsed;
-    }
     if (arguments.isEmpty())
         return parsed;
     if (arguments.first() != QLatin1String("--assign"))
