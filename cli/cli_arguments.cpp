@@ -377,7 +377,8 @@ QString usageText(Command command)
             "  0  bestanden, oder ohne Regel\n"
             "  1  Fehler beim Lesen der Datei\n"
             "  2  falscher Aufruf (etwa eine Regel ohne ihre Grenzwerte)\n"
-            "  5  ein Block hat die Regel nicht bestanden\n");
+            "  5  nicht bestanden: ein Block verfehlt die Regel, oder kein Block enthält\n"
+            "     Messwerte\n");
 
     if (command == Command::Transfer) {
         QString text = QStringLiteral(
