@@ -54,16 +54,16 @@ ParsedArguments usageError(Command command, const QString &message)
 // One option of a command: its name, whether a value follows it (as the next
 // argument or after '='), whether it may be given more than once, and what it does
 // with the value; a message stops the walk as bad usage.
-struct OptionSpec {
+struct CommandOption {
     QString name;
     bool takesValue = true;
     bool repeatable = false;
     std::function<std::optional<QString>(const QString &value)> apply;
 };
 
-// Walks a command's arguments: options by their spec, everything else (and "-")
+// Walks a command's arguments: options by their table, everything else (and "-")
 // handed to `operand`. The first bad usage ends the walk with its message.
-std::optional<QString> walkArguments(const QStringList &arguments, const QList<OptionSpec> &options,
+std::optional<QString> walkArguments(const QStringList &arguments, const QList<CommandOption> &options,
                                      const std::function<std::optional<QString>(const QString &)> &operand)
 {
     QStringList seen;
@@ -86,14 +86,14 @@ std::optional<QString> walkArguments(const QStringList &arguments, const QList<O
                 valueGiven = true;
             }
         }
-        const auto spec = std::find_if(options.cbegin(), options.cend(),
-                                       [&name](const OptionSpec &o) { return o.name == name; });
-        if (spec == options.cend())
+        const auto option = std::find_if(options.cbegin(), options.cend(),
+                                       [&name](const CommandOption &o) { return o.name == name; });
+        if (option == options.cend())
             return QStringLiteral("Unbekannte Option „%1“.").arg(shortQuote(argument));
-        if (!spec->repeatable && seen.contains(name))
+        if (!option->repeatable && seen.contains(name))
             return QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(shortQuote(name));
         seen << name;
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (valueGiven)
                 return QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(shortQuote(name));
         } else {
@@ -105,14 +105,14 @@ std::optional<QString> walkArguments(const QStringList &arguments, const QList<O
             if (value.isEmpty())
                 return QStringLiteral("Die Option %1 hat einen leeren Wert.").arg(shortQuote(name));
         }
-        if (auto error = spec->apply(value))
+        if (auto error = option->apply(value))
             return error;
     }
     return std::nullopt;
 }
 
 // Options that only keep their value: as given, as an absolute path, or set a flag.
-OptionSpec textOption(const QString &name, QString &target)
+CommandOption textOption(const QString &name, QString &target)
 {
     return {name, true, false, [&target](const QString &value) -> std::optional<QString> {
                 target = value;
@@ -120,7 +120,7 @@ OptionSpec textOption(const QString &name, QString &target)
             }};
 }
 
-OptionSpec pathOption(const QString &name, QString &target)
+CommandOption pathOption(const QString &name, QString &target)
 {
     return {name, true, false, [&target](const QString &value) -> std::optional<QString> {
                 target = absolute(value);
@@ -128,7 +128,7 @@ OptionSpec pathOption(const QString &name, QString &target)
             }};
 }
 
-OptionSpec flagOption(const QString &name, bool &target)
+CommandOption flagOption(const QString &name, bool &target)
 {
     return {name, false, false, [&target](const QString &) -> std::optional<QString> {
                 target = true;
@@ -164,7 +164,7 @@ ParsedArguments parseTransfer(const QStringList &arguments)
         return parsed;
 
     TransferOptions &transfer = parsed.transfer;
-    const QList<OptionSpec> options{
+    const QList<CommandOption> options{
         {QStringLiteral("--port"), true, false,
          [&transfer](const QString &value) -> std::optional<QString> {
              const auto number = portNumberFromText(value);
@@ -226,7 +226,7 @@ ParsedArguments parseStats(const QStringList &arguments)
             return std::nullopt;
         };
     };
-    const QList<OptionSpec> options{
+    const QList<CommandOption> options{
         {QStringLiteral("--rule"), true, false,
          [&limits](const QString &value) -> std::optional<QString> {
              limits.rule = ruleFromName(value);
