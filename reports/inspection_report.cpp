@@ -689,9 +689,13 @@ void setUpPage(QPagedPaintDevice &device)
 
 bool paintReport(QPagedPaintDevice &device, const ReportInput &input)
 {
+    // the report's margins hold for the report alone: a printer keeps its own for the list
+    const QPageLayout before = device.pageLayout();
     setUpPage(device);
     Report report(device, input);
-    return report.paint();
+    const bool painted = report.paint();
+    device.setPageLayout(before);
+    return painted;
 }
 
 QByteArray reportPdf(const ReportInput &input)

@@ -458,9 +458,12 @@ private slots:
             printer.setOutputFileName(path);
             return accept;
         });
+        QPrinter &printer = PrintDialog::of(t->window.get()).printer();
+        const QPageLayout listLayout = printer.pageLayout();
         s->makeReport();
         QCOMPARE(shown, 1);
         QCOMPARE(QFile::exists(path), accept);
+        QVERIFY2(printer.pageLayout().isEquivalentTo(listLayout), "the list prints on its own margins again");
         QVERIFY(t->recorders.messages.isEmpty());
         QVERIFY(t->recorders.dialogs.isEmpty());
         if (accept) {
