@@ -31,14 +31,7 @@ using namespace evaluation;
 
 namespace {
 
-const QColor kPass(0x2E, 0x7D, 0x32);
-const QColor kFail(0xC6, 0x28, 0x28);
-const QColor kNone(0x61, 0x61, 0x61);
-
-QColor verdictColor(Verdict verdict)
-{
-    return verdict == Verdict::Pass ? kPass : verdict == Verdict::Fail ? kFail : kNone;
-}
+const QColor kFail = verdictColor(Verdict::Fail);
 
 QString html(const QString &text) { return text.toHtmlEscaped(); }
 
@@ -89,18 +82,14 @@ public:
             return block.verdict.reasons.join(QLatin1Char('\n'));
         if (role != Qt::DisplayRole)
             return {};
-        auto quantity = [&f](FigureColumn c) {
-            const QString text = germanFigure(f, c);
-            return text == QStringLiteral("–") || f.unit == Unit::None ? text : text + QLatin1Char(' ') + unitText(f.unit);
-        };
         switch (column) {
         case 0: return block.block.number;
         case 1: return germanFigure(f, FigureColumn::N);
-        case 2: return quantity(FigureColumn::Mean);
-        case 3: return quantity(FigureColumn::S);
-        case 4: return quantity(FigureColumn::Min);
-        case 5: return quantity(FigureColumn::Max);
-        case 6: return quantity(FigureColumn::Range);
+        case 2: return figureText(f, FigureColumn::Mean);
+        case 3: return figureText(f, FigureColumn::S);
+        case 4: return figureText(f, FigureColumn::Min);
+        case 5: return figureText(f, FigureColumn::Max);
+        case 6: return figureText(f, FigureColumn::Range);
         case 7: return germanFigure(f, FigureColumn::Cv);
         case 8: return germanFigure(f, FigureColumn::Invalid);
         case 9: return block.verdict.verdict == Verdict::None ? QStringLiteral("–") : verdictText(block.verdict.verdict);
@@ -454,9 +443,7 @@ void StatisticsWindow::selectBlock(int index)
 void StatisticsWindow::showSelectedBlock()
 {
     const int index = selectedBlock();
-    const bool readings = std::any_of(m_evaluation.blocks.begin(), m_evaluation.blocks.end(), [](const BlockResult &b) {
-        return !b.block.readings.isEmpty() || !b.block.invalidEntries.isEmpty();
-    });
+    const bool readings = holdsReadings(m_evaluation);
     if (!readings || index < 0 || index >= m_evaluation.blocks.size()) {
         m_chart->setData({});
         m_details->setText(readings ? QString() : QStringLiteral("Die Liste enthält keine Messwerte."));
@@ -472,9 +459,7 @@ void StatisticsWindow::showSelectedBlock()
                     .arg(verdictColor(block.verdict.verdict).name(), html(verdictText(block.verdict.verdict)));
     QStringList gauge;
     for (const GaugeComparison &g : f.gauge) {
-        const QString value = g.gauge.statistic == Statistic::Count
-                                  ? germanNumber(g.gauge.value, 0)
-                                  : germanQuantity(g.gauge.value, g.gauge.decimals, g.gauge.unit != Unit::None ? g.gauge.unit : f.unit);
+        const QString value = gaugeText(f, g);
         gauge << (g.agrees ? html(statisticName(g.gauge.statistic) + QLatin1Char(' ') + value)
                            : QStringLiteral("<span style=\"color: %1;\">%2 ≠</span>")
                                  .arg(kFail.name(), html(statisticName(g.gauge.statistic) + QLatin1Char(' ') + value)));
@@ -564,11 +549,8 @@ void StatisticsWindow::makeReport()
         return;
     QPrinter &printer = print.printer();
     if (!paintReport(printer, input)) {
-        const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
-                                                                  : QDir::toNativeSeparators(printer.outputFileName());
-        const QString where = target.isEmpty() ? QString() : QStringLiteral(" auf \"%1\"").arg(target);
         showMessage(owner, QStringLiteral("KALVENTO"),
-                    QStringLiteral("Der Prüfbericht konnte%1 nicht gedruckt werden.").arg(where));
+                    QStringLiteral("Der Prüfbericht konnte%1 nicht gedruckt werden.").arg(printTarget(printer)));
     }
 }
 
