@@ -197,7 +197,11 @@ StatisticsWindow::StatisticsWindow(const DataListModel &list, QString programFol
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // widths from the font, not from the rows: a list of 50,000 blocks is not measured
+    const QString widest[] = {"Block", "99999", "9999,99 µm", "9999,99 µm", "9999,9 µm",
+                              "9999,9 µm", "9999,9 µm", "VK %", "ungültig", "nicht bestanden"};
+    for (int column = 0; column < 10; ++column)
+        m_table->setColumnWidth(column, m_table->fontMetrics().horizontalAdvance(widest[column]) + 14);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setMinimumHeight(m_table->fontMetrics().height() * 7);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSelectedBlock(); });
@@ -298,18 +302,24 @@ void StatisticsWindow::scheduleRefresh()
     m_stale = true;
     if (!isVisible() || m_refresh.isActive())
         return;
-    // at once, and during a transfer at most four times a second
-    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : 1000;
-    m_refresh.start(since >= 250 ? 0 : int(250 - since));
+    // At once; while a transfer runs at most four times a second, and a long list
+    // (each look at it costing more) less often: the reception keeps four fifths
+    // of the time at least.
+    const qint64 pause = std::max<qint64>(250, 4 * m_refreshCostMs);
+    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : pause;
+    m_refresh.start(since >= pause ? 0 : int(pause - since));
 }
 
 void StatisticsWindow::refreshNow()
 {
     m_refresh.stop();
+    QElapsedTimer cost;
+    cost.start();
     m_blocks = splitBlocks(m_list.entries());
     m_stale = false;
-    m_lastRefresh.start();
     judgeAgain();
+    m_refreshCostMs = cost.elapsed();
+    m_lastRefresh.start();
 }
 
 namespace {

@@ -86,6 +86,7 @@ private:
     bool m_stale = true;
     QTimer m_refresh;
     QElapsedTimer m_lastRefresh;
+    qint64 m_refreshCostMs = 0;
     bool m_placed = false;
 
     QComboBox *m_rule = nullptr;
