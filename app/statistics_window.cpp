@@ -498,18 +498,19 @@ EvaluationSettings StatisticsWindow::enteredSettings() const
     return settings;
 }
 
-void StatisticsWindow::saveSettings()
+void StatisticsWindow::saveSettings() { keepSettings(enteredSettings()); }
+
+void StatisticsWindow::keepSettings(const EvaluationSettings &settings)
 {
-    const EvaluationSettings entered = enteredSettings();
-    if (entered == m_settings)
+    if (settings == m_settings)
         return;
-    m_settings = entered;
+    m_settings = settings;
     if (const auto reason = saveEvaluationSettings(m_programFolder, m_settings); reason && !m_settingsFailureShown) {
         // said once: the evaluation itself works on
         m_settingsFailureShown = true;
-        showMessage(this, QStringLiteral("KALVENTO"),
-                    QStringLiteral("Die Regel und ihre Grenzen konnten nicht für das nächste Mal gespeichert werden.\n\n"
-                                   "Datei: %1\nGrund: %2")
+        showMessage(isVisible() ? this : parentWidget(), QStringLiteral("KALVENTO"),
+                    QStringLiteral("Die Regel, ihre Grenzen und die Angaben des Prüfberichts konnten nicht für das "
+                                   "nächste Mal gespeichert werden.\n\nDatei: %1\nGrund: %2")
                         .arg(QDir::toNativeSeparators(evaluationSettingsToWrite(m_programFolder)), *reason));
     }
 }
@@ -535,10 +536,11 @@ void StatisticsWindow::makeReport()
     if (choice == ReportDialog::Choice::Cancel)
         return;
     const ReportHead head = dialog.head();
+    EvaluationSettings settings = m_settings;
     for (ReportField field : kReportFields)
         if (reportFieldKept(field))
-            m_settings.head[field] = head[field];
-    (void)saveEvaluationSettings(m_programFolder, m_settings);
+            settings.head[field] = head[field];
+    keepSettings(settings);
 
     const ReportInput input{evaluation, m_list.entries(), head};
     if (choice == ReportDialog::Choice::Pdf) {

@@ -74,6 +74,7 @@ private:
     void showSelectedBlock();
     void ruleChosen();
     void saveSettings();
+    void keepSettings(const EvaluationSettings &settings);
     EvaluationSettings enteredSettings() const;
 
     const DataListModel &m_list;

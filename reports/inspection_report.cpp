@@ -517,7 +517,7 @@ void Report::lay()
     const Evaluation &evaluation = m_input.evaluation;
     m_pieces.push_back(Piece{textDocument(headHtml(m_input)), nullptr, false, {}});
     for (const BlockResult &block : evaluation.blocks)
-        m_pieces.push_back(Piece{textDocument(blockHtml(block, evaluation.limits)), &block, true, {}});
+        m_pieces.push_back(Piece{textDocument(blockHtml(block, evaluation.limits)), block.figures.n > 0 ? &block : nullptr, true, {}});
 
     newPage();
     for (Piece &piece : m_pieces)
