@@ -113,21 +113,22 @@ public:
     }
     void setData(ChartData data)
     {
-        m_data = std::move(data);
+        // a long block's classes are counted once, not on every paint
+        m_chart.emplace(std::move(data), font());
         update();
     }
-    const ChartData &data() const { return m_data; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        ChartPainter(m_data, font()).paint(painter, QRectF(rect()).adjusted(6, 6, -6, -6));
+        if (m_chart)
+            m_chart->paint(painter, QRectF(rect()).adjusted(6, 6, -6, -6));
     }
 
 private:
-    ChartData m_data;
+    std::optional<ChartPainter> m_chart;
 };
 
 // ---- the window --------------------------------------------------------------------------
