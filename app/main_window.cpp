@@ -234,10 +234,11 @@ void MainWindow::Speichere_ComPort()
     // An installed program keeps the user's choice in the user's own data folder.
     m_portFilePath = kalvento::portFileToWrite(m_programFolder);
     QDir().mkpath(QFileInfo(m_portFilePath).path()); // a failure shows in the write below
-    if (const auto reason = writeWholeFile(m_portFilePath, portFileBytes(m_shared.ComPortNr))) {
+    if (const auto failure = writeWholeFile(m_portFilePath, portFileBytes(m_shared.ComPortNr))) {
         showMessage(this, QStringLiteral("KALVENTO"),
-                    QStringLiteral("Die Schnittstelle COM%1 wurde nicht gespeichert.\n\nDatei: %2\nGrund: %3")
-                        .arg(shortQuote(m_shared.ComPortNr.trimmed()), QDir::toNativeSeparators(m_portFilePath), *reason));
+                    QStringLiteral("Die Schnittstelle COM%1 wurde nicht gespeichert.\n\nDatei: %2\nGrund: %3\n%4")
+                        .arg(shortQuote(m_shared.ComPortNr.trimmed()), QDir::toNativeSeparators(m_portFilePath),
+                             failure->reason, existingFileNote(*failure)));
         return;
     }
     showCaption();

@@ -23,6 +23,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // a closed pipe or pty is reported as a write error, not by dying
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file size limit a write fails with its reason instead of ending the
+    // program in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const ParsedArguments parsed = parseArguments(QCoreApplication::arguments().mid(1));
     if (!parsed.error.isEmpty()) {

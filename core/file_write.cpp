@@ -1,33 +1,142 @@
 #include "core/file_write.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <memory>
 
 namespace kalvento {
 
-std::optional<QString> writeWholeFile(const QString &path, const QByteArray &bytes)
+namespace {
+
+// Writes bytes from the file's start, every write checked; a short write is
+// retried, and the retry fails with the system's reason.
+std::optional<QString> writeFrom(QFileDevice &file, qint64 offset, const char *data, qint64 size)
 {
-    QSaveFile file(path);
-    // Without the right to create the temporary file, the existing file is
-    // opened, emptied and written directly.
-    file.setDirectWriteFallback(true);
-    // Unbuffered, so that a short write shows here and not as a commit that
-    // reports success over a truncated file (disk full, file size limit).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.seek(offset))
         return file.errorString();
-    // A short write is retried: the retry fails with the system's reason.
-    for (qint64 written = 0; written < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return reason;
-        }
+    for (qint64 written = 0; written < size;) {
+        const qint64 n = file.write(data + written, size - written);
+        if (n <= 0)
+            return file.errorString();
         written += n;
     }
-    if (!file.commit())
-        return file.errorString();
     return std::nullopt;
+}
+
+// The old content of a file rewritten in place: in memory, or in a copy.
+class KeptContent {
+public:
+    std::optional<QString> keep(QFile &file)
+    {
+        const qint64 size = file.size();
+        if (size <= kKeptInMemoryBytes) {
+            m_bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError || m_bytes.size() != size)
+                return file.errorString();
+            return std::nullopt;
+        }
+        m_copy = std::make_unique<QTemporaryFile>();
+        if (!m_copy->open())
+            return m_copy->errorString();
+        QByteArray chunk;
+        while (!(chunk = file.read(1 << 20)).isEmpty())
+            if (m_copy->write(chunk) != chunk.size())
+                return m_copy->errorString();
+        if (file.error() != QFileDevice::NoError)
+            return file.errorString();
+        if (m_copy->size() != size || !m_copy->flush())
+            return m_copy->errorString();
+        return std::nullopt;
+    }
+
+    // Puts the old content back over whatever the failed write left.
+    bool restore(QFile &file)
+    {
+        qint64 size = m_bytes.size();
+        if (!m_copy) {
+            if (writeFrom(file, 0, m_bytes.constData(), size))
+                return false;
+        } else {
+            size = m_copy->size();
+            if (!m_copy->seek(0) || !file.seek(0))
+                return false;
+            QByteArray chunk;
+            while (!(chunk = m_copy->read(1 << 20)).isEmpty())
+                if (file.write(chunk) != chunk.size())
+                    return false;
+        }
+        return file.resize(size) && file.flush();
+    }
+
+private:
+    QByteArray m_bytes;
+    std::unique_ptr<QTemporaryFile> m_copy;
+};
+
+// The file itself rewritten: the new bytes over the old ones, then cut to their
+// length. The old bytes stay allocated until the new ones are whole, so putting
+// them back needs no room the disk might not have.
+std::optional<WriteFailure> writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return WriteFailure{file.errorString()};
+    KeptContent old;
+    if (const auto reason = old.keep(file))
+        return WriteFailure{QStringLiteral("Der alte Inhalt der Datei kann nicht gesichert werden (%1); "
+                                           "sie wird daher nicht überschrieben.")
+                                .arg(*reason)};
+    std::optional<QString> reason = writeFrom(file, 0, bytes.constData(), bytes.size());
+    if (!reason && !file.resize(bytes.size()))
+        reason = file.errorString();
+    if (!reason && !file.flush())
+        reason = file.errorString();
+    if (!reason)
+        return std::nullopt;
+    const bool restored = old.restore(file);
+    return WriteFailure{*reason, restored ? WriteFailure::Existing::Restored : WriteFailure::Existing::Damaged};
+}
+
+} // namespace
+
+std::optional<WriteFailure> writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // Unbuffered, so that a short write shows here and not as a commit that
+    // reports success over a truncated file (disk full, file size limit).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // Without the right to create the temporary file beside it, an existing
+        // file this user may write is rewritten in place.
+        const QFileInfo info(path);
+        if (info.isFile() && info.isWritable() && !QFileInfo(info.absolutePath()).isWritable())
+            return writeInPlace(path, bytes);
+        return WriteFailure{file.errorString()};
+    }
+    if (const auto reason = writeFrom(file, 0, bytes.constData(), bytes.size())) {
+        file.cancelWriting();
+        return WriteFailure{*reason};
+    }
+    if (!file.commit())
+        return WriteFailure{file.errorString()};
+    return std::nullopt;
+}
+
+QString existingFileNote(const WriteFailure &failure)
+{
+    switch (failure.existing) {
+    case WriteFailure::Existing::Restored:
+        return QStringLiteral("Die vorhandene Datei wurde an Ort und Stelle überschrieben; ihr alter Inhalt ist "
+                              "wiederhergestellt.");
+    case WriteFailure::Existing::Damaged:
+        return QStringLiteral("Die vorhandene Datei wurde an Ort und Stelle überschrieben, und ihr alter Inhalt "
+                              "konnte nicht wiederhergestellt werden: Sie ist jetzt unvollständig.");
+    case WriteFailure::Existing::Unchanged:
+        break;
+    }
+    return QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert.");
 }
 
 std::optional<QString> readWholeFile(const QString &path, QByteArray &bytes)

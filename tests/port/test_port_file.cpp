@@ -122,7 +122,7 @@ private slots:
 
         QCOMPARE(!failure, after == " 5\r\n");
         if (failure)
-            QVERIFY2(!failure->isEmpty(), "the system's reason");
+            QVERIFY2(!failure->reason.isEmpty(), "the system's reason");
         QByteArray bytes;
         QCOMPARE(!readWholeFile(path, bytes), !after.isNull());
         QCOMPARE(bytes, after);
