@@ -5,6 +5,7 @@
 #include "cli/console_io.h"
 #include "cli/ports_command.h"
 #include "cli/transfer_command.h"
+#include "core/german_language.h"
 #include "core/program_folder.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     // Past a file size limit a write fails with its reason instead of ending the
     // program in the middle of a save.
     std::signal(SIGXFSZ, SIG_IGN);
+    // German numbers, and Qt's own texts (the serial port's reasons) in German
+    speakGerman();
 
     const ParsedArguments parsed = parseArguments(QCoreApplication::arguments().mid(1));
     if (!parsed.error.isEmpty()) {

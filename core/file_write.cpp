@@ -1,5 +1,7 @@
 #include "core/file_write.h"
 
+#include "core/system_reason.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -11,16 +13,19 @@ namespace kalvento {
 
 namespace {
 
+// The system's reason in German (Qt passes the C library's text on).
+QString reasonOf(const QFileDevice &file) { return germanSystemReason(file.errorString()); }
+
 // Writes bytes from the file's start, every write checked; a short write is
 // retried, and the retry fails with the system's reason.
 std::optional<QString> writeFrom(QFileDevice &file, qint64 offset, const char *data, qint64 size)
 {
     if (!file.seek(offset))
-        return file.errorString();
+        return reasonOf(file);
     for (qint64 written = 0; written < size;) {
         const qint64 n = file.write(data + written, size - written);
         if (n <= 0)
-            return file.errorString();
+            return reasonOf(file);
         written += n;
     }
     return std::nullopt;
@@ -35,20 +40,20 @@ public:
         if (size <= kKeptInMemoryBytes) {
             m_bytes = file.readAll();
             if (file.error() != QFileDevice::NoError || m_bytes.size() != size)
-                return file.errorString();
+                return reasonOf(file);
             return std::nullopt;
         }
         m_copy = std::make_unique<QTemporaryFile>();
         if (!m_copy->open())
-            return m_copy->errorString();
+            return reasonOf(*m_copy);
         QByteArray chunk;
         while (!(chunk = file.read(1 << 20)).isEmpty())
             if (m_copy->write(chunk) != chunk.size())
-                return m_copy->errorString();
+                return reasonOf(*m_copy);
         if (file.error() != QFileDevice::NoError)
-            return file.errorString();
+            return reasonOf(file);
         if (m_copy->size() != size || !m_copy->flush())
-            return m_copy->errorString();
+            return reasonOf(*m_copy);
         return std::nullopt;
     }
 
@@ -83,7 +88,7 @@ std::optional<WriteFailure> writeInPlace(const QString &path, const QByteArray &
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return WriteFailure{file.errorString()};
+        return WriteFailure{reasonOf(file)};
     KeptContent old;
     if (const auto reason = old.keep(file))
         return WriteFailure{QStringLiteral("Der alte Inhalt der Datei kann nicht gesichert werden (%1); "
@@ -91,9 +96,9 @@ std::optional<WriteFailure> writeInPlace(const QString &path, const QByteArray &
                                 .arg(*reason)};
     std::optional<QString> reason = writeFrom(file, 0, bytes.constData(), bytes.size());
     if (!reason && !file.resize(bytes.size()))
-        reason = file.errorString();
+        reason = reasonOf(file);
     if (!reason && !file.flush())
-        reason = file.errorString();
+        reason = reasonOf(file);
     if (!reason)
         return std::nullopt;
     const bool restored = old.restore(file);
@@ -113,14 +118,14 @@ std::optional<WriteFailure> writeWholeFile(const QString &path, const QByteArray
         const QFileInfo info(path);
         if (info.isFile() && info.isWritable() && !QFileInfo(info.absolutePath()).isWritable())
             return writeInPlace(path, bytes);
-        return WriteFailure{file.errorString()};
+        return WriteFailure{reasonOf(file)};
     }
     if (const auto reason = writeFrom(file, 0, bytes.constData(), bytes.size())) {
         file.cancelWriting();
         return WriteFailure{*reason};
     }
     if (!file.commit())
-        return WriteFailure{file.errorString()};
+        return WriteFailure{reasonOf(file)};
     return std::nullopt;
 }
 
@@ -143,10 +148,10 @@ std::optional<QString> readWholeFile(const QString &path, QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
+        return reasonOf(file);
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return file.errorString();
+        return reasonOf(file);
     bytes = std::move(data);
     return std::nullopt;
 }

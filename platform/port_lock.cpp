@@ -89,7 +89,7 @@ bool removeLeftOverLock(const QString &device)
 
 // Why a port held by its lock cannot be opened: who holds it, or the lock file
 // that was left over and that this user may not remove.
-QString heldPortMessage(const QString &label, const QString &reason, const QString &device)
+QString heldPortMessage(const QString &label, const QString &device)
 {
     const auto lock = readPortLock(device);
     if (lock && lock->leftOver)
@@ -97,8 +97,8 @@ QString heldPortMessage(const QString &label, const QString &reason, const QStri
                               "angelegt und läuft nicht mehr. Dieser Benutzer darf die Datei nicht löschen; bitte "
                               "die Sperrdatei %3 löschen (z. B. als Administrator).")
             .arg(label, lockOwner(*lock), lock->path);
-    const QString holder = lock ? QStringLiteral(" – gesperrt von %1").arg(lockOwner(*lock)) : QString();
-    return QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2%3).").arg(label, reason, holder);
+    const QString holder = lock ? QStringLiteral(" (gesperrt von %1)").arg(lockOwner(*lock)) : QString();
+    return QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt%2.").arg(label, holder);
 }
 
 } // namespace kalvento

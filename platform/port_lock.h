@@ -23,8 +23,8 @@ bool removeLeftOverLock(const QString &device);
 
 // Why a port held by its lock cannot be opened: who holds it, or the lock file
 // that was left over and that this user may not remove. label names the port
-// ("COM3 (/dev/ttyUSB2)"), reason is the system's.
-QString heldPortMessage(const QString &label, const QString &reason, const QString &device);
+// ("COM3 (/dev/ttyUSB2)").
+QString heldPortMessage(const QString &label, const QString &device);
 
 } // namespace kalvento
 

@@ -1,6 +1,7 @@
 #include "platform/serial_port.h"
 
 #include "core/short_quote.h"
+#include "core/system_reason.h"
 #include "platform/port_lock.h"
 #include "platform/port_resolution.h"
 
@@ -44,7 +45,6 @@ QByteArray singleByte(uchar value)
     return QByteArray::fromRawData(table.data() + value, 1);
 }
 
-[[maybe_unused]] QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString describePort(int comNumber, const QString &device)
 {
@@ -122,11 +122,12 @@ void SerialPortControl::open()
     const QFileInfo info(path);
     if (!info.exists()) {
         if (info.isSymLink())
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: die Verknüpfung %2 zeigt auf %3 (%4).")
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: die Verknüpfung %2 zeigt auf %3, "
+                                             "und dieses Gerät ist nicht vorhanden.")
                                   .arg(number > 0 ? QStringLiteral("COM%1").arg(number) : path, path,
-                                       info.symLinkTarget(), systemReason(ENOENT)));
-        throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht (%2).")
-                              .arg(describePort(number, path), systemReason(ENOENT)));
+                                       info.symLinkTarget()));
+        throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: kein solches Gerät.")
+                              .arg(describePort(number, path)));
     }
     // One name per device: the lock file is named after it, so a link and the
     // device itself cannot both be opened at once.
@@ -154,23 +155,22 @@ void SerialPortControl::open()
 #endif
     if (!opened) {
         const QSerialPort::SerialPortError error = m_port.error();
-        const QString reason = m_port.errorString();
+        const QString reason = germanSystemReason(m_port.errorString());
         m_port.clearError();
         switch (error) {
         case QSerialPort::DeviceNotFoundError:
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht (%2).").arg(label, reason));
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: kein solches Gerät.").arg(label));
         case QSerialPort::PermissionError:
 #ifdef Q_OS_UNIX
             if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
                 throw SerialError(QStringLiteral("Kein Zugriff auf die Schnittstelle %1 (%2). Der Benutzer braucht "
                                                  "Lese- und Schreibrecht auf das Gerät (meist über die Gruppe dialout).")
-                                      .arg(label, systemReason(errno)));
+                                      .arg(label, germanSystemReason(errno)));
 #endif
 #if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
-            throw SerialError(heldPortMessage(label, reason, device));
+            throw SerialError(heldPortMessage(label, device));
 #else
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2).")
-                                  .arg(label, reason));
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt.").arg(label));
 #endif
         default:
             throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt sich nicht öffnen (%2).").arg(label, reason));
@@ -242,7 +242,7 @@ void SerialPortControl::throwPendingError()
 
 void SerialPortControl::refuse(const QString &what)
 {
-    const QString reason = m_port.errorString();
+    const QString reason = germanSystemReason(m_port.errorString());
     m_port.clearError();
     throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt %2 nicht zu (%3).").arg(portLabel(), what, reason));
 }
@@ -444,7 +444,7 @@ void SerialPortControl::onPortError(QSerialPort::SerialPortError error)
     const bool gone = error == QSerialPort::ResourceError || hungUp() || ++m_readErrorsInRow > ReadErrorFlood;
     if (!gone)
         return;
-    const QString reason = m_port.errorString();
+    const QString reason = germanSystemReason(m_port.errorString());
     if (m_inPortCall) {
         m_errorSeen = reason; // the call in progress closes when it returns
         return;
@@ -490,7 +490,7 @@ void SerialPortControl::output(const QByteArray &data)
     if (data.isEmpty())
         return;
     if (m_port.write(data) != data.size()) {
-        const QString reason = m_port.errorString();
+        const QString reason = germanSystemReason(m_port.errorString());
         m_port.clearError();
         throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 fehlgeschlagen (%2).").arg(portLabel(), reason));
     }
@@ -514,11 +514,11 @@ void SerialPortControl::output(const QByteArray &data)
         m_inPortCall = false;
         if (m_errorSeen || (!wrote && m_port.error() != QSerialPort::NoError
                                       && m_port.error() != QSerialPort::TimeoutError && hungUp())) {
-            vanish(m_errorSeen ? *m_errorSeen : m_port.errorString());
+            vanish(m_errorSeen ? *m_errorSeen : germanSystemReason(m_port.errorString()));
             throwPendingError();
         }
         if (!wrote && m_port.error() == QSerialPort::WriteError) {
-            const QString reason = m_port.errorString();
+            const QString reason = germanSystemReason(m_port.errorString());
             m_port.clearError();
             throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 fehlgeschlagen (%2).").arg(portLabel(), reason));
         }

@@ -93,6 +93,10 @@ void expectError(const std::function<void()> &call, const QStringList &parts)
     } catch (const SerialError &error) {
         for (const QString &part : parts)
             QVERIFY2(error.message().contains(part), qPrintable(error.message() + " lacks " + part));
+        // the system's reason stands in German too, whatever the locale
+        for (const char *english : {"No such", "Permission", "denied", "locking", "Input/output", "Resource",
+                                    "not open", "error"})
+            QVERIFY2(!error.message().contains(QLatin1String(english)), qPrintable(error.message()));
         return;
     }
     QFAIL("no SerialError");
@@ -371,7 +375,7 @@ private slots:
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("COM 0") << 0 << "" << QStringList{"COM0 gibt es nicht"};
         QTest::newRow("COM -2") << -2 << "" << QStringList{"COM-2 gibt es nicht"};
-        QTest::newRow("no such serial port") << 250 << "" << QStringList{"COM250 (/dev/ttyS249)", "gibt es nicht"};
+        QTest::newRow("no such serial port") << 250 << "" << QStringList{"COM250 (/dev/ttyS249)", "gibt es nicht", "kein solches Gerät"};
         QTest::newRow("dangling link") << 4 << "/dev/pts/no-such-pty"
                                        << QStringList{"COM4 gibt es nicht", "ports/COM4", "/dev/pts/no-such-pty"};
     }
@@ -395,7 +399,7 @@ private slots:
     {
         SerialPortControl control{QString()};
         control.setDevicePath("/dev/no-such-device");
-        expectError([&] { control.setPortOpen(true); }, {"/dev/no-such-device", "gibt es nicht"});
+        expectError([&] { control.setPortOpen(true); }, {"/dev/no-such-device", "gibt es nicht: kein solches Gerät"});
         QVERIFY(!control.portOpen());
     }
 
