@@ -2,6 +2,7 @@
 // and the platforms that keep their key state to themselves.
 
 #include "platform/escape_key.h"
+#include "tests/support/x11_display.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -89,17 +90,18 @@ private slots:
         QVERIFY(!EscapeKey::poll());
     }
 
-    // On a real X server (KALVENTO_TEST_X11_DISPLAY=:N) the key is read from the
+    // On a real X server (the suite's Xvfb) the key is read from the
     // server: this program has no window at all, so the press goes to another
     // client's window or none, as when the user works in another program.
     void x11KeyStateWhicheverWindowHasTheFocus()
     {
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            const QString display = qEnvironmentVariable("KALVENTO_TEST_X11_DISPLAY");
+            QString why;
+            const QString display = test::x11TestDisplay(&why);
             if (display.isEmpty())
-                QSKIP("needs an X server: KALVENTO_TEST_X11_DISPLAY=:N");
-            if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-                QSKIP("needs xdotool to press the key");
+                QSKIP(qPrintable(why));
+            QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+                     "xdotool is missing: scripts/install-deps");
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("DISPLAY"), display);
