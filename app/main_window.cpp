@@ -475,23 +475,15 @@ bool MainWindow::escapePressed()
     if (serviced)
         showNewRows();
     throwIfEnding();
-    // The system's key state (X11) is asked when events were serviced or a wait
-    // came before: the passes of a fast transfer in between read no clock for it.
-    if (serviced || std::exchange(m_askKeyState, false))
-        return EscapeKey::poll();
-    return EscapeKey::pollDelivered();
+    return EscapeKey::poll();
 }
 
 void MainWindow::waitForActivity(int maxMs)
 {
-    // Escape ends the wait as a key event. On X11 Escape pressed in another
-    // program's window wakes nothing: there the wait ends in time for the next
-    // reading of the key state.
-    if (const auto interval = systemEscapeInterval(); interval && (maxMs < 0 || maxMs > interval->count()))
-        maxMs = int(interval->count());
+    // Escape ends the wait as an event: a key press in the program's windows, or
+    // on X11 the display's report of a press in any window.
     showNewRows();
     waitForEvents(maxMs);
-    m_askKeyState = true;
     throwIfEnding();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/serial_port.h"
+#include "tests/support/idle_wake_ups.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/unprivileged.h"
 
@@ -100,22 +101,6 @@ void expectError(const std::function<void()> &call, const QStringList &parts)
         return;
     }
     QFAIL("no SerialError");
-}
-
-// Runs the event loop the way an idle window does, for ms milliseconds; returns
-// how many times the wait returned.
-int idleWakeUps(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    bool done = false;
-    QTimer::singleShot(ms, [&] { done = true; });
-    int wakeUps = 0;
-    while (!done && clock.elapsed() < 10 * ms) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        ++wakeUps;
-    }
-    return wakeUps;
 }
 
 struct OpenPty {
@@ -520,7 +505,7 @@ private slots:
         port.control.setOutBufferCount(0);
         port.control.setRTSEnable(false);
         // Nothing is left polling: an idle event loop sleeps.
-        QVERIFY2(idleWakeUps(300) < 20, "the event loop spins after the device vanished");
+        QVERIFY2(test::idleWakeUps(300) < 20, "the event loop spins after the device vanished");
         port.control.setPortOpen(false);
         expectError([&] { port.control.input(); }, {"nicht geöffnet"});
     }
@@ -533,7 +518,7 @@ private slots:
         port.pty.closeMaster();
         // The window idles in its event loop: the hang-up closes the port there,
         // without a flood of wake-ups.
-        QVERIFY2(idleWakeUps(300) < 20, "the event loop spins after the device vanished");
+        QVERIFY2(test::idleWakeUps(300) < 20, "the event loop spins after the device vanished");
         QVERIFY(!port.control.portOpen());
         // The next operation of the transfer reports it.
         expectError([&] { port.control.output("$kes10\n\r"); }, {"abgebrochen"});
