@@ -35,6 +35,11 @@ static void initMainWindowResources() { Q_INIT_RESOURCE(main_window); }
 namespace kalvento {
 
 namespace {
+// The status texts and the contact block (the .ui format holds whole points
+// only); a prompt too wide for two lines at this size may shrink to the smallest.
+constexpr qreal kPromptPoints = 7.2;
+constexpr qreal kSmallestPromptPoints = 6.0;
+
 
 const QString kCaptionPrefix = QStringLiteral(" KALVENTO / Gerät angeschlossen an ");
 const QString kPortFileFilter = QStringLiteral("Port File (*.txt)|*.txt|");
@@ -96,7 +101,7 @@ MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl
     for (QWidget *w : {static_cast<QWidget *>(ui->WarnText1), static_cast<QWidget *>(ui->WarnText2),
                        static_cast<QWidget *>(ui->Text1)}) {
         QFont f = w->font();
-        f.setPointSizeF(7.2);
+        f.setPointSizeF(kPromptPoints);
         w->setFont(f);
     }
     QFont buttonFont = ui->Clipboard1->font();
@@ -410,11 +415,20 @@ void MainWindow::setFxuHintVisible(bool visible) { ui->FxuText1->setVisible(visi
 void MainWindow::setEscapeHintVisible(bool visible) { ui->WarnText1->setVisible(visible); }
 void MainWindow::setPrompt(const QString &text)
 {
-    // Shown from its first character, as a box not being edited shows it; a prompt
-    // longer than the box is read whole in its tooltip.
-    ui->WarnText2->setText(text);
-    ui->WarnText2->setCursorPosition(0);
-    ui->WarnText2->setToolTip(text);
+    // A label: a long prompt wraps onto a second line, and it never shows a
+    // selection (a text box selected its whole text when it took the focus).
+    // Where the desktop's font is too wide even for two lines, a smaller size
+    // keeps the prompt whole; its tooltip holds it too.
+    QLabel *box = ui->WarnText2;
+    box->setText(text);
+    box->setToolTip(text);
+    QFont font = box->font();
+    for (qreal points = kPromptPoints; points >= kSmallestPromptPoints; points -= 0.2) {
+        font.setPointSizeF(points);
+        box->setFont(font);
+        if (box->heightForWidth(box->width()) <= box->height())
+            break;
+    }
 }
 
 void MainWindow::setPromptVisible(bool visible) { ui->WarnText2->setVisible(visible); }
