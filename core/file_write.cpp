@@ -3,10 +3,12 @@
 #include "core/system_reason.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace kalvento {
@@ -16,13 +18,19 @@ namespace {
 // The system's reason in German (Qt passes the C library's text on).
 QString reasonOf(const QFileDevice &file) { return germanSystemReason(file.errorString()); }
 
-// Writes bytes from the file's start, every write checked; a short write is
-// retried, and the retry fails with the system's reason.
-std::optional<QString> writeFrom(QFileDevice &file, qint64 offset, const char *data, qint64 size)
+// Writes bytes from offset on, every write checked; a short write is retried,
+// and the retry fails with the system's reason. done: how many were written.
+std::optional<QString> writeFrom(QFileDevice &file, qint64 offset, const char *data, qint64 size,
+                                 qint64 *done = nullptr)
 {
+    qint64 written = 0;
+    const auto count = qScopeGuard([&] {
+        if (done)
+            *done = written;
+    });
     if (!file.seek(offset))
         return reasonOf(file);
-    for (qint64 written = 0; written < size;) {
+    while (written < size) {
         const qint64 n = file.write(data + written, size - written);
         if (n <= 0)
             return reasonOf(file);
@@ -57,21 +65,24 @@ public:
         return std::nullopt;
     }
 
-    // Puts the old content back over whatever the failed write left.
-    bool restore(QFile &file)
+    // Puts the old content back where the failed write reached (its first
+    // `touched` bytes; the rest was never written over) and the old length.
+    bool restore(QFile &file, qint64 touched)
     {
-        qint64 size = m_bytes.size();
+        const qint64 size = m_copy ? m_copy->size() : m_bytes.size();
+        const qint64 back = std::min(touched, size);
         if (!m_copy) {
-            if (writeFrom(file, 0, m_bytes.constData(), size))
+            if (writeFrom(file, 0, m_bytes.constData(), back))
                 return false;
         } else {
-            size = m_copy->size();
             if (!m_copy->seek(0) || !file.seek(0))
                 return false;
-            QByteArray chunk;
-            while (!(chunk = m_copy->read(1 << 20)).isEmpty())
-                if (file.write(chunk) != chunk.size())
+            for (qint64 copied = 0; copied < back;) {
+                const QByteArray chunk = m_copy->read(std::min<qint64>(1 << 20, back - copied));
+                if (chunk.isEmpty() || file.write(chunk) != chunk.size())
                     return false;
+                copied += chunk.size();
+            }
         }
         return file.resize(size) && file.flush();
     }
@@ -94,14 +105,15 @@ std::optional<WriteFailure> writeInPlace(const QString &path, const QByteArray &
         return WriteFailure{QStringLiteral("Der alte Inhalt der Datei kann nicht gesichert werden (%1); "
                                            "sie wird daher nicht überschrieben.")
                                 .arg(*reason)};
-    std::optional<QString> reason = writeFrom(file, 0, bytes.constData(), bytes.size());
+    qint64 touched = 0;
+    std::optional<QString> reason = writeFrom(file, 0, bytes.constData(), bytes.size(), &touched);
     if (!reason && !file.resize(bytes.size()))
         reason = reasonOf(file);
     if (!reason && !file.flush())
         reason = reasonOf(file);
     if (!reason)
         return std::nullopt;
-    const bool restored = old.restore(file);
+    const bool restored = old.restore(file, touched);
     return WriteFailure{*reason, restored ? WriteFailure::Existing::Restored : WriteFailure::Existing::Damaged};
 }
 

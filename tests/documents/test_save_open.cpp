@@ -257,6 +257,8 @@ private slots:
         QTest::newRow("read-only file") << QByteArray("alt\r\n\r\n") << false << false << false;
         QTest::newRow("writable file, disk fills") << QByteArray("alt\r\n\r\n") << true << true << false;
         QTest::newRow("writable file of 3000 bytes, disk fills") << QByteArray(3000, 'x') << true << true << false;
+        // beyond the limit the old bytes were never written over: put back all the same
+        QTest::newRow("writable file beyond the limit, disk fills") << QByteArray(5000, 'x') << true << true << false;
     }
 
     void saveWhereNoFileMayBeCreated()
