@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 using namespace kalvento;
@@ -103,13 +104,19 @@ private slots:
         QVERIFY(!EscapeKey::poll());
 
         // A tap: press and release back to back, long over before the poll.
+        // The wait sleeps until an event comes; only the display's report of the
+        // press can end it before the safety timer.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QElapsedTimer clock;
         clock.start();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5000); // the press wakes the wait
-        QVERIFY2(clock.elapsed() < 4000, "the press did not wake the wait");
-        test::idleWakeUps(100);
-        QVERIFY(EscapeKey::poll());
+        bool safety = false;
+        QTimer::singleShot(5000, [&] { safety = true; });
+        bool heard = false;
+        while (!heard && !safety) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            heard = EscapeKey::poll();
+        }
+        QVERIFY2(heard && clock.elapsed() < 2000, "the press did not wake the wait");
         QVERIFY2(!EscapeKey::poll(), "the poll consumes the press");
 
         // Several taps before one poll count once; clear forgets them.
