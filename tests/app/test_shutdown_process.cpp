@@ -61,8 +61,7 @@ private slots:
             const QString display = x11TestDisplay(&why);
             if (display.isEmpty())
                 QSKIP(qPrintable(why));
-            environment.insert(QStringLiteral("DISPLAY"), display);
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            useX11Display(environment, display);
             manager.setProcessEnvironment(environment);
             manager.start(clipboardManager());
             QVERIFY2(manager.waitForReadyRead(10000), manager.readAllStandardError().constData());

@@ -5,6 +5,7 @@
 // why when there is none.
 
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace kalvento::test {
@@ -24,6 +25,20 @@ inline QString x11TestDisplay(QString *why)
         return QString();
     }
     return QString::fromLatin1(f.readAll()).trimmed();
+}
+
+// The environment of a Qt program on that display. Qt's X11 plugin has
+// libxkbcommon-x11 strndup() a name that is not NUL-terminated within its
+// buffer, which is sound, but the sanitizer build's strict string checks
+// (ASAN_OPTIONS strict_string_checks=1) take it for an overflow: that one
+// check is off in these programs, every other stays on.
+inline void useX11Display(QProcessEnvironment &environment, const QString &display)
+{
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
 }
 
 } // namespace kalvento::test
