@@ -64,8 +64,9 @@ constexpr std::uint8_t GenericEventType = 35;
 
 // Notes every press of Escape on the display from the raw key events the server
 // sends to the root window. The events come on the X connection Qt watches
-// already: a press wakes the event loop, and nothing else does.
-class DisplayEscapeListener : public QAbstractNativeEventFilter {
+// already: a press wakes the event loop, and nothing else does. A child of the
+// application, it goes with it.
+class DisplayEscapeListener : public QObject, public QAbstractNativeEventFilter {
 public:
     static DisplayEscapeListener *start(void (*onPress)())
     {
@@ -90,7 +91,6 @@ public:
         if (XISelectEvents(display, DefaultRootWindow(display), &mask, 1) != Success)
             return nullptr;
         XFlush(display);
-        // It lives as long as the application: the display's events keep coming.
         auto *listener = new DisplayEscapeListener(std::uint8_t(opcode), std::move(codes), onPress);
         QCoreApplication::instance()->installNativeEventFilter(listener);
         return listener;
@@ -111,7 +111,7 @@ public:
 
 private:
     DisplayEscapeListener(std::uint8_t opcode, std::vector<std::uint32_t> codes, void (*onPress)())
-        : m_opcode(opcode), m_codes(std::move(codes)), m_onPress(onPress) {}
+        : QObject(QCoreApplication::instance()), m_opcode(opcode), m_codes(std::move(codes)), m_onPress(onPress) {}
 
     std::uint8_t m_opcode;
     std::vector<std::uint32_t> m_codes;
