@@ -1,24 +1,24 @@
 #include "app/main_window.h"
 #include "app/termination_signals.h"
+#include "core/german_language.h"
 #include "core/program_folder.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+
+#include <csignal>
 
 int main(int argc, char **argv)
 {
+    // Past a file size limit a write fails with its reason instead of ending the
+    // program in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KALVENTO"));
     QApplication::setApplicationVersion(QStringLiteral("16.2.0"));
 
-    // The program speaks German; so do Qt's own dialogs and key names ("Abbrechen", "Strg+O").
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // The program speaks German; so do Qt's own dialogs and key names ("Abbrechen",
+    // "Strg+O"), the file dialog's sizes and dates, and the serial port's reasons.
+    kalvento::speakGerman();
 
     kalvento::MainWindow window(kalvento::programFolder());
     kalvento::closeOnTerminationSignals(window);

@@ -140,7 +140,6 @@ private:
     int m_progressValue = 0;
     QTimer m_progressRedraw;
     bool m_ending = false;
-    bool m_askKeyState = true; // the next Escape poll asks the system's key state
     ProcessEnd m_processEnd;
 };
 

@@ -1,7 +1,8 @@
 #include "cli/console_io.h"
 
+#include "core/system_reason.h"
+
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace kalvento::cli {
@@ -14,7 +15,7 @@ std::optional<QString> writeAll(int fd, QByteArrayView bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return QString::fromLocal8Bit(std::strerror(errno));
+            return germanSystemReason(errno);
         }
         done += n;
     }

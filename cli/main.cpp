@@ -6,6 +6,7 @@
 #include "cli/ports_command.h"
 #include "cli/stats_command.h"
 #include "cli/transfer_command.h"
+#include "core/german_language.h"
 #include "core/program_folder.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,11 @@ int main(int argc, char **argv)
     }
     // a closed pipe or pty is reported as a write error, not by dying
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file size limit a write fails with its reason instead of ending the
+    // program in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // German numbers, and Qt's own texts (the serial port's reasons) in German
+    speakGerman();
 
     const ParsedArguments parsed = parseArguments(QCoreApplication::arguments().mid(1));
     if (!parsed.error.isEmpty()) {

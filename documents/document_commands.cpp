@@ -53,12 +53,11 @@ void saveList(DocumentHost &host)
 
     // The file is the text and one further CR LF; listText left room for it.
     shared.DataText += "\r\n";
-    const auto reason = writeWholeFile(*path, shared.DataText);
+    const auto failure = writeWholeFile(*path, shared.DataText);
     shared.DataText.chop(2);
-    if (reason) {
-        showFailure(host, QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:\n%2\n\n"
-                                         "Eine vorhandene Datei dieses Namens bleibt unverändert.")
-                              .arg(QDir::toNativeSeparators(*path), *reason));
+    if (failure) {
+        showFailure(host, QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:\n%2\n\n%3")
+                              .arg(QDir::toNativeSeparators(*path), failure->reason, existingFileNote(*failure)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/port_resolution.h"
 
 #include "core/program_folder.h"
+#include "core/system_reason.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,7 +247,7 @@ std::optional<QString> assignComNumber(int comNumber, const QString &device, con
     QFile::remove(fresh);
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(fresh).constData()) != 0
         || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = germanSystemReason(errno);
         QFile::remove(fresh);
         return QStringLiteral("Der Verweis „%1“ kann nicht angelegt werden: %2.").arg(link, reason);
     }

@@ -256,6 +256,9 @@ private slots:
         QTest::newRow("no file") << QByteArray() << false << false << false;
         QTest::newRow("read-only file") << QByteArray("alt\r\n\r\n") << false << false << false;
         QTest::newRow("writable file, disk fills") << QByteArray("alt\r\n\r\n") << true << true << false;
+        QTest::newRow("writable file of 3000 bytes, disk fills") << QByteArray(3000, 'x') << true << true << false;
+        // beyond the limit the old bytes were never written over: put back all the same
+        QTest::newRow("writable file beyond the limit, disk fills") << QByteArray(5000, 'x') << true << true << false;
     }
 
     void saveWhereNoFileMayBeCreated()
@@ -298,8 +301,11 @@ private slots:
             const QStringList text = answers.messages[0].text.split(QLatin1Char('\n'));
             QCOMPARE(text.value(0), QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:").arg(path));
             QVERIFY2(!text.value(1).trimmed().isEmpty(), "the system's reason");
-            if (!diskFills) // written in place, the file is left short
-                QCOMPARE(folderState(mesDir()), before);
+            // written in place, the failed write was undone: the old bytes, the old length
+            QCOMPARE(text.value(3), diskFills ? QStringLiteral("Die vorhandene Datei wurde an Ort und Stelle "
+                                                               "überschrieben; ihr alter Inhalt ist wiederhergestellt.")
+                                              : QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert."));
+            QCOMPARE(folderState(mesDir()), before);
         }
     }
 

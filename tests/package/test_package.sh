@@ -62,6 +62,10 @@ fi
 # ---- a user without root rights --------------------------------------------
 home="$work/home"
 mkdir -p "$home"
+# What that user reads comes from the work folder: the checkout may lie where
+# only root may enter (a clone under /root or in a mode-700 folder).
+cp "$fixtures/readings.txt" "$work/readings.txt"
+chmod 644 "$work/readings.txt"
 as_user=()
 if [[ $(id -u) -eq 0 ]]; then
   chown 65534:65534 "$home"
@@ -77,7 +81,7 @@ userdata="$home/.local/share/kalvento"
 # Started without the function, so that $! is the simulator itself (setpriv and env
 # exec it) and the clean-up stops it, not a subshell that leaves it running.
 "${as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-  "$root/opt/kalvento/kalvento-sim" tembo-st --from "$fixtures/readings.txt" --end --pause 300 --link "$home/ttyACM0" \
+  "$root/opt/kalvento/kalvento-sim" tembo-st --from "$work/readings.txt" --end --pause 300 --link "$home/ttyACM0" \
   >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do [[ -e $home/ttyACM0 ]] && break; sleep 0.1; done
