@@ -70,7 +70,9 @@ std::optional<QString> saveEvaluationSettings(const QString &programFolder, cons
     root.insert(QLatin1String("bericht"), head);
     const QString path = evaluationSettingsToWrite(programFolder);
     QDir().mkpath(QFileInfo(path).path()); // a failure shows in the write below
-    return writeWholeFile(path, QJsonDocument(root).toJson());
+    if (const auto failure = writeWholeFile(path, QJsonDocument(root).toJson()))
+        return failure->reason;
+    return std::nullopt;
 }
 
 } // namespace kalvento

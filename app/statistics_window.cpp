@@ -549,11 +549,10 @@ void StatisticsWindow::makeReport()
         const std::optional<QString> path = m_reportFile.ShowSave(owner);
         if (!path || path->isEmpty())
             return;
-        if (const auto reason = writeReportPdf(*path, input))
+        if (const auto failure = writeReportPdf(*path, input))
             showMessage(owner, QStringLiteral("KALVENTO"),
-                        QStringLiteral("Der Prüfbericht \"%1\" konnte nicht gespeichert werden:\n%2\n\n"
-                                       "Eine vorhandene Datei dieses Namens bleibt unverändert.")
-                            .arg(QDir::toNativeSeparators(*path), *reason));
+                        QStringLiteral("Der Prüfbericht \"%1\" konnte nicht gespeichert werden:\n%2\n\n%3")
+                            .arg(QDir::toNativeSeparators(*path), failure->reason, existingFileNote(*failure)));
         return;
     }
     // the window's print dialog: the printer chosen last stays chosen

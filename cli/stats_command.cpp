@@ -214,9 +214,9 @@ int runStatsCommand(const StatsOptions &options)
         return exit_code::Failed;
     }
     if (!options.reportPath.isEmpty()) {
-        if (const auto reason = writeReportPdf(options.reportPath, ReportInput{result, entries, options.reportHead})) {
-            (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: Der Prüfbericht „%1“ kann nicht geschrieben werden: %2.\n")
-                                              .arg(options.reportPath, *reason)
+        if (const auto failure = writeReportPdf(options.reportPath, ReportInput{result, entries, options.reportHead})) {
+            (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: Der Prüfbericht „%1“ kann nicht geschrieben werden: %2. %3\n")
+                                              .arg(options.reportPath, failure->reason, existingFileNote(*failure))
                                               .toUtf8());
             return exit_code::Failed;
         }

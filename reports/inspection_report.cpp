@@ -681,11 +681,11 @@ QByteArray reportPdf(const ReportInput &input)
     return buffer.data();
 }
 
-std::optional<QString> writeReportPdf(const QString &path, const ReportInput &input)
+std::optional<WriteFailure> writeReportPdf(const QString &path, const ReportInput &input)
 {
     const QByteArray pdf = reportPdf(input);
     if (pdf.isEmpty())
-        return QStringLiteral("Der Bericht konnte nicht erstellt werden.");
+        return WriteFailure{QStringLiteral("Der Bericht konnte nicht erstellt werden."), WriteFailure::Existing::Unchanged};
     return writeWholeFile(path, pdf);
 }
 

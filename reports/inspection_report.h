@@ -5,6 +5,7 @@
 // end every reading of each block as the instrument sent it. Painted on a PDF
 // writer or a printer as real text, so that it can be searched and copied.
 
+#include "core/file_write.h"
 #include "core/line_store.h"
 #include "evaluation/evaluation.h"
 
@@ -60,6 +61,6 @@ QByteArray reportPdf(const ReportInput &input);
 
 // Writes the PDF to path as every document is written: whole or not at all, an
 // existing file left as it was on failure. The system's reason on failure.
-std::optional<QString> writeReportPdf(const QString &path, const ReportInput &input);
+std::optional<WriteFailure> writeReportPdf(const QString &path, const ReportInput &input);
 
 } // namespace kalvento

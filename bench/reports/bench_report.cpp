@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     const auto failure = writeReportPdf(path, ReportInput{evaluation, entries, head});
     const double written = timer.nsecsElapsed() / 1e6;
     if (failure) {
-        std::fprintf(stderr, "bench_report: %s\n", qPrintable(*failure));
+        std::fprintf(stderr, "bench_report: %s\n", qPrintable(failure->reason));
         return 1;
     }
     // the pages: the PDF's page tree names their count

@@ -43,8 +43,8 @@ Written writeAndRead(const QTemporaryDir &dir, const QList<QByteArray> &lines, c
     Written written{{}, evaluate(entries, limits)};
     const QString path = dir.filePath(QStringLiteral("Prüfbericht.pdf"));
     QFile::remove(path);
-    if (const auto reason = writeReportPdf(path, ReportInput{written.evaluation, entries, head}))
-        written.pdf.error = *reason;
+    if (const auto failure = writeReportPdf(path, ReportInput{written.evaluation, entries, head}))
+        written.pdf.error = failure->reason;
     else
         written.pdf = readPdfPages(path);
     return written;
@@ -206,9 +206,9 @@ private slots:
     {
         const LineStore entries(printout({{kGood, 0}}));
         const Evaluation evaluation = evaluate(entries, {});
-        const auto reason = writeReportPdf(dir.filePath(QStringLiteral("fehlt/Prüfbericht.pdf")), ReportInput{evaluation, entries, {}});
-        QVERIFY(reason);
-        QVERIFY(!reason->isEmpty());
+        const auto failure = writeReportPdf(dir.filePath(QStringLiteral("fehlt/Prüfbericht.pdf")), ReportInput{evaluation, entries, {}});
+        QVERIFY(failure);
+        QVERIFY(!failure->reason.isEmpty());
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("fehlt/Prüfbericht.pdf"))));
     }
 
