@@ -1,5 +1,6 @@
 #include "reports/export_dialog.h"
 #include "core/program_folder.h"
+#include "reports/export_evaluation.h"
 #include "reports/xlsx_export.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -136,6 +137,11 @@ bool exportReadings(QWidget *parent, const std::function<ExportTable()> &makeTab
         return false;
     }
     return true;
+}
+
+bool exportReadings(QWidget *parent, const LineStore &entries, const evaluation::RuleLimits &limits)
+{
+    return exportReadings(parent, [&] { return exportTable(entries, evaluation::evaluate(entries, limits)); });
 }
 
 } // namespace kalvento
