@@ -5,6 +5,7 @@
 #include "core/windows1252.h"
 #include "reports/csv_export.h"
 #include "reports/xlsx_export.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace kalvento;
+using kalvento::test::FileSizeLimit;
 
 namespace {
 
@@ -108,28 +107,6 @@ QByteArray fileBytes(const QString &path)
     readWholeFile(path, bytes);
     return bytes;
 }
-
-// Writes fail beyond a size for as long as this lives: a disk that fills up, also for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
