@@ -1,12 +1,15 @@
 #include "cli/cli_arguments.h"
 
 #include "core/number_text.h"
+#include "evaluation/german_numbers.h"
 #include "core/short_quote.h"
 #include "platform/port_resolution.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kalvento::cli {
 
@@ -48,28 +51,27 @@ ParsedArguments usageError(Command command, const QString &message)
     return parsed;
 }
 
-ParsedArguments parseTransfer(const QStringList &arguments)
+// One option of a command: its name, whether a value follows it (as the next
+// argument or after '='), whether it may be given more than once, and what it does
+// with the value; a message stops the walk as bad usage.
+struct OptionSpec {
+    QString name;
+    bool takesValue = true;
+    bool repeatable = false;
+    std::function<std::optional<QString>(const QString &value)> apply;
+};
+
+// Walks a command's arguments: options by their spec, everything else (and "-")
+// handed to `operand`. The first bad usage ends the walk with its message.
+std::optional<QString> walkArguments(const QStringList &arguments, const QList<OptionSpec> &options,
+                                     const std::function<std::optional<QString>(const QString &)> &operand)
 {
-    ParsedArguments parsed;
-    parsed.command = Command::Transfer;
-    for (const QString &argument : arguments)
-        if (isHelp(argument)) {
-            parsed.help = true;
-            return parsed;
-        }
-
-    const auto fail = [](const QString &message) { return usageError(Command::Transfer, message); };
-    QString instrumentText;
-    bool haveInstrument = false;
-    bool havePort = false, haveDevice = false, haveOutput = false, haveBlocks = false;
-
+    QStringList seen;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
         if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
-            if (haveInstrument)
-                return fail(QStringLiteral("Überzähliges Argument „%1“.").arg(shortQuote(argument)));
-            instrumentText = argument;
-            haveInstrument = true;
+            if (auto error = operand(argument))
+                return error;
             continue;
         }
 
@@ -84,52 +86,182 @@ ParsedArguments parseTransfer(const QStringList &arguments)
                 valueGiven = true;
             }
         }
-
-        bool *seen = nullptr;
-        if (name == QLatin1String("--port"))
-            seen = &havePort;
-        else if (name == QLatin1String("--device"))
-            seen = &haveDevice;
-        else if (name == QLatin1String("-o"))
-            seen = &haveOutput;
-        else if (name == QLatin1String("--blocks"))
-            seen = &haveBlocks;
-        else
-            return fail(QStringLiteral("Unbekannte Option „%1“.").arg(shortQuote(argument)));
-
-        if (*seen)
-            return fail(QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(shortQuote(name)));
-        *seen = true;
-        if (!valueGiven) {
-            if (i + 1 >= arguments.size())
-                return fail(QStringLiteral("Zur Option %1 fehlt der Wert.").arg(shortQuote(name)));
-            value = arguments.at(++i);
-        }
-        if (value.isEmpty())
-            return fail(QStringLiteral("Die Option %1 hat einen leeren Wert.").arg(shortQuote(name)));
-
-        if (name == QLatin1String("--port")) {
-            const auto number = portNumberFromText(value);
-            if (!number || *number < 1)
-                return fail(QStringLiteral("Ungültige Portnummer „%1“.").arg(shortQuote(value)));
-            parsed.transfer.port = value;
-        } else if (name == QLatin1String("--device")) {
-            parsed.transfer.device = value;
-        } else if (name == QLatin1String("-o")) {
-            parsed.transfer.outputPath = absolute(value);
+        const auto spec = std::find_if(options.cbegin(), options.cend(),
+                                       [&name](const OptionSpec &o) { return o.name == name; });
+        if (spec == options.cend())
+            return QStringLiteral("Unbekannte Option „%1“.").arg(shortQuote(argument));
+        if (!spec->repeatable && seen.contains(name))
+            return QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(shortQuote(name));
+        seen << name;
+        if (!spec->takesValue) {
+            if (valueGiven)
+                return QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(shortQuote(name));
         } else {
-            parsed.transfer.blockBase = absolute(value);
+            if (!valueGiven) {
+                if (i + 1 >= arguments.size())
+                    return QStringLiteral("Zur Option %1 fehlt der Wert.").arg(shortQuote(name));
+                value = arguments.at(++i);
+            }
+            if (value.isEmpty())
+                return QStringLiteral("Die Option %1 hat einen leeren Wert.").arg(shortQuote(name));
         }
+        if (auto error = spec->apply(value))
+            return error;
+    }
+    return std::nullopt;
+}
+
+bool helpAsked(const QStringList &arguments)
+{
+    return std::any_of(arguments.cbegin(), arguments.cend(), isHelp);
+}
+
+// The single operand of a command, by its name in the messages.
+std::function<std::optional<QString>(const QString &)> singleOperand(QString &target, bool &given)
+{
+    return [&target, &given](const QString &argument) -> std::optional<QString> {
+        if (given)
+            return QStringLiteral("Überzähliges Argument „%1“.").arg(shortQuote(argument));
+        target = argument;
+        given = true;
+        return std::nullopt;
+    };
+}
+
+ParsedArguments parseTransfer(const QStringList &arguments)
+{
+    ParsedArguments parsed;
+    parsed.command = Command::Transfer;
+    if (helpAsked(arguments)) {
+        parsed.help = true;
+        return parsed;
     }
 
+    TransferOptions &transfer = parsed.transfer;
+    const QList<OptionSpec> options{
+        {QStringLiteral("--port"), true, false,
+         [&transfer](const QString &value) -> std::optional<QString> {
+             const auto number = portNumberFromText(value);
+             if (!number || *number < 1)
+                 return QStringLiteral("Ungültige Portnummer „%1“.").arg(shortQuote(value));
+             transfer.port = value;
+             return std::nullopt;
+         }},
+        {QStringLiteral("--device"), true, false,
+         [&transfer](const QString &value) -> std::optional<QString> {
+             transfer.device = value;
+             return std::nullopt;
+         }},
+        {QStringLiteral("-o"), true, false,
+         [&transfer](const QString &value) -> std::optional<QString> {
+             transfer.outputPath = absolute(value);
+             return std::nullopt;
+         }},
+        {QStringLiteral("--blocks"), true, false,
+         [&transfer](const QString &value) -> std::optional<QString> {
+             transfer.blockBase = absolute(value);
+             return std::nullopt;
+         }},
+    };
+    QString instrumentText;
+    bool haveInstrument = false;
+    if (const auto error = walkArguments(arguments, options, singleOperand(instrumentText, haveInstrument)))
+        return usageError(Command::Transfer, *error);
+
+    const auto fail = [](const QString &message) { return usageError(Command::Transfer, message); };
     if (!haveInstrument)
         return fail(QStringLiteral("Kein Gerät angegeben."));
     const auto instrument = instrumentFromId(instrumentText);
     if (!instrument)
         return fail(QStringLiteral("Unbekanntes Gerät „%1“.").arg(shortQuote(instrumentText)));
-    if (havePort && haveDevice)
+    if (!transfer.port.isEmpty() && !transfer.device.isEmpty())
         return fail(QStringLiteral("--port und --device schließen einander aus."));
-    parsed.transfer.instrument = *instrument;
+    transfer.instrument = *instrument;
+    return parsed;
+}
+
+// The option that sets a limit, for the messages.
+QString limitOption(evaluation::LimitField field)
+{
+    switch (field) {
+    case evaluation::LimitField::Nominal: return QStringLiteral("--nominal");
+    case evaluation::LimitField::Minimum: return QStringLiteral("--min");
+    case evaluation::LimitField::Maximum: return QStringLiteral("--max");
+    case evaluation::LimitField::SpotSize: return QStringLiteral("--spot");
+    }
+    return {};
+}
+
+ParsedArguments parseStats(const QStringList &arguments)
+{
+    using namespace evaluation;
+    ParsedArguments parsed;
+    parsed.command = Command::Stats;
+    if (helpAsked(arguments)) {
+        parsed.help = true;
+        return parsed;
+    }
+
+    StatsOptions &stats = parsed.stats;
+    RuleLimits &limits = stats.limits;
+    QList<LimitField> given;
+    const auto number = [&given](LimitField field, std::optional<double> &target) {
+        return [field, &target, &given](const QString &value) -> std::optional<QString> {
+            const auto read = readDecimal(value);
+            if (!read)
+                return QStringLiteral("Ungültige Zahl „%1“ zu %2.").arg(shortQuote(value), limitOption(field));
+            target = *read;
+            given << field;
+            return std::nullopt;
+        };
+    };
+    const QList<OptionSpec> options{
+        {QStringLiteral("--rule"), true, false,
+         [&limits](const QString &value) -> std::optional<QString> {
+             limits.rule = ruleFromName(value);
+             if (!limits.rule)
+                 return QStringLiteral("Unbekannte Regel „%1“: erlaubt sind plain, iso19840, imo-pspc, sspc-pa2.")
+                     .arg(shortQuote(value));
+             return std::nullopt;
+         }},
+        {QStringLiteral("--nominal"), true, false, number(LimitField::Nominal, limits.nominal)},
+        {QStringLiteral("--min"), true, false, number(LimitField::Minimum, limits.minimum)},
+        {QStringLiteral("--max"), true, false, number(LimitField::Maximum, limits.maximum)},
+        {QStringLiteral("--spot"), true, false,
+         [&limits, &given](const QString &value) -> std::optional<QString> {
+             const auto read = wholeNumber(value);
+             if (!read || *read != std::floor(*read) || *read < 1 || *read > 1000000)
+                 return QStringLiteral("Ungültige Zahl „%1“ zu --spot: erwartet ist eine ganze Zahl ab 1.")
+                     .arg(shortQuote(value));
+             limits.spotSize = int(*read);
+             given << LimitField::SpotSize;
+             return std::nullopt;
+         }},
+        {QStringLiteral("--json"), false, false,
+         [&stats](const QString &) -> std::optional<QString> {
+             stats.json = true;
+             return std::nullopt;
+         }},
+    };
+    QString input;
+    bool haveInput = false;
+    if (const auto error = walkArguments(arguments, options, singleOperand(input, haveInput)))
+        return usageError(Command::Stats, *error);
+
+    const auto fail = [](const QString &message) { return usageError(Command::Stats, message); };
+    if (!haveInput)
+        return fail(QStringLiteral("Keine Datei angegeben (oder - für die Standardeingabe)."));
+    if (input.isEmpty())
+        return fail(QStringLiteral("Der Dateiname ist leer."));
+    stats.input = input == QLatin1String("-") ? input : absolute(input);
+    for (LimitField field : given) {
+        if (!limits.rule)
+            return fail(QStringLiteral("%1 gilt nur zusammen mit --rule.").arg(limitOption(field)));
+        if (!ruleUses(*limits.rule, field))
+            return fail(QStringLiteral("Die Regel %1 verwendet %2 nicht.").arg(ruleName(*limits.rule), limitOption(field)));
+    }
+    if (const auto problem = checkLimits(limits))
+        return fail(QStringLiteral("%1 (%2)").arg(problem->text, limitOption(problem->field)));
     return parsed;
 }
 
@@ -137,11 +269,9 @@ ParsedArguments parsePorts(const QStringList &arguments)
 {
     ParsedArguments parsed;
     parsed.command = Command::Ports;
-    for (const QString &argument : arguments) {
-        if (isHelp(argument)) {
-            parsed.help = true;
-            return parsed;
-        }
+    if (helpAsked(arguments)) {
+        parsed.help = true;
+        return parsed;
     }
     if (arguments.isEmpty())
         return parsed;
@@ -181,6 +311,8 @@ ParsedArguments parseArguments(const QStringList &arguments)
         return parseTransfer(arguments.mid(1));
     if (command == QLatin1String("ports"))
         return parsePorts(arguments.mid(1));
+    if (command == QLatin1String("stats"))
+        return parseStats(arguments.mid(1));
     return usageError(Command::General, QStringLiteral("Unbekannter Befehl „%1“.").arg(shortQuote(command)));
 }
 
@@ -190,7 +322,8 @@ QString usageText(Command command)
         "Aufruf:\n"
         "  kalvento-cli transfer GERÄT [--port N | --device PFAD] [-o DATEI] [--blocks BASIS]\n"
         "  kalvento-cli ports [--assign N GERÄTEDATEI]\n"
-        "  kalvento-cli [transfer | ports] --help\n");
+        "  kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X] [--spot N] [--json]\n"
+        "  kalvento-cli [transfer | ports | stats] --help\n");
 
     if (command == Command::Ports)
         return QStringLiteral(
@@ -207,6 +340,40 @@ QString usageText(Command command)
             "                          (1 bis 16): der Verweis ports/COMN zeigt auf seinen\n"
             "                          festen Namen unter /dev/serial/by-id/, wenn es einen\n"
             "                          hat; andere Verweise auf dieses Gerät entfallen.\n");
+
+    if (command == Command::Stats)
+        return QStringLiteral(
+            "Aufruf: kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X]\n"
+            "                          [--spot N] [--json]\n"
+            "\n"
+            "Liest eine .mes-Datei (oder mit - die Standardeingabe, etwa von\n"
+            "„kalvento-cli transfer ... |“) und zeigt je Block Anzahl, Mittelwert,\n"
+            "Standardabweichung, Minimum, Maximum, Spannweite, Variationskoeffizient und\n"
+            "ungültige Messwerte, mit einer Regel auch das Prüfergebnis.\n"
+            "\n"
+            "Regeln:\n"
+            "  plain      --min und/oder --max: jeder Messwert innerhalb, Grenzen eingeschlossen\n"
+            "  iso19840   --nominal NDFT [--max X]: 80-20-Regel nach ISO 19840\n"
+            "  imo-pspc   --nominal NDFT: 90/10-Regel nach IMO PSPC\n"
+            "  sspc-pa2   --min X --max X [--spot N]: Spot- und Flächengrenzen nach\n"
+            "             SSPC-PA 2, N Messwerte je Spot (Vorgabe 3)\n"
+            "\n"
+            "Optionen:\n"
+            "  --rule REGEL   Prüfregel (siehe oben)\n"
+            "  --nominal X    Sollschichtdicke (NDFT)\n"
+            "  --min X        Minimum\n"
+            "  --max X        Maximum\n"
+            "  --spot N       Messwerte je Spot\n"
+            "  --json         ein JSON-Objekt statt der Tabelle\n"
+            "  -h, --help     diese Hilfe\n"
+            "\n"
+            "Zahlen mit Dezimalpunkt oder Dezimalkomma; Grenzwerte in der Einheit der Messwerte.\n"
+            "\n"
+            "Rückgabewert:\n"
+            "  0  bestanden, oder ohne Regel\n"
+            "  1  Fehler beim Lesen der Datei\n"
+            "  2  falscher Aufruf (etwa eine Regel ohne ihre Grenzwerte)\n"
+            "  5  ein Block hat die Regel nicht bestanden\n");
 
     if (command == Command::Transfer) {
         QString text = QStringLiteral(
@@ -248,7 +415,8 @@ QString usageText(Command command)
         "\n"
         "Befehle:\n"
         "  transfer   Messwerte eines Geräts empfangen und als .mes-Dokument ausgeben\n"
-        "  ports      COM-Nummern und serielle Geräte anzeigen\n");
+        "  ports      COM-Nummern und serielle Geräte anzeigen\n"
+        "  stats      Kennwerte je Block und Prüfergebnis einer .mes-Datei\n");
 }
 
 } // namespace kalvento::cli

@@ -21,4 +21,21 @@ std::optional<QString> writeAll(int fd, QByteArrayView bytes)
     return std::nullopt;
 }
 
+std::optional<QString> readAll(int fd, QByteArray &bytes)
+{
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (n == 0)
+            return std::nullopt;
+        bytes.append(buffer, n);
+    }
+}
+
 } // namespace kalvento::cli

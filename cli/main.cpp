@@ -1,9 +1,10 @@
 // kalvento-cli: the transfers of the program without a window, for scripts,
-// test benches and headless machines.
+// test benches and headless machines, and the figures of a document.
 
 #include "cli/cli_arguments.h"
 #include "cli/console_io.h"
 #include "cli/ports_command.h"
+#include "cli/stats_command.h"
 #include "cli/transfer_command.h"
 #include "core/program_folder.h"
 
@@ -52,6 +53,8 @@ int main(int argc, char **argv)
             return exit_code::Failed;
         }
         return exit_code::Ok;
+    case Command::Stats:
+        return runStatsCommand(parsed.stats);
     case Command::General:
         break;
     }

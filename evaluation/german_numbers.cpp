@@ -11,18 +11,22 @@ QString germanNumber(double value, int decimals)
     if (!std::isfinite(value))
         return QStringLiteral("–");
     decimals = qBound(0, decimals, 17);
+    const double scaled = value * std::pow(10.0, decimals);
+    QString text;
+    if (std::abs(scaled) < 1e15) {
+        // half away from zero, on the decimal the value was written as: 41.125 gives
+        // 41,13 and 1.15 gives 1,2, as a person rounds
+        const double rounded = std::round(scaled);
+        text = QString::number(qint64(std::abs(rounded))).rightJustified(decimals + 1, QLatin1Char('0'));
+        if (decimals > 0)
+            text.insert(text.size() - decimals, QLatin1Char(','));
+        if (rounded < 0)
+            text.prepend(QLatin1Char('-'));
+        return text;
+    }
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    QString text = QString::fromLatin1(buffer);
-    // "-0,00": the sign of a value that rounds to nothing says nothing
-    bool allZero = true;
-    for (const QChar ch : text)
-        if (ch.isDigit() && ch != QLatin1Char('0'))
-            allZero = false;
-    if (allZero && text.startsWith(QLatin1Char('-')))
-        text.remove(0, 1);
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
-    return text;
+    return QString::fromLatin1(buffer).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString germanNumberShortest(double value, int maxDecimals)

@@ -10,7 +10,7 @@
 namespace kalvento::evaluation {
 
 // value with exactly `decimals` digits after the comma, rounded half away from
-// zero as printf does; a value that rounds to zero has no minus sign ("0,00").
+// zero (41.125 -> "41,13"); a value that rounds to zero has no minus sign ("0,00").
 // Not finite: "–".
 QString germanNumber(double value, int decimals);
 

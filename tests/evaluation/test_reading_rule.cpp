@@ -159,6 +159,9 @@ void TestReadingRule::germanNumber_data()
     QTest::addColumn<QString>("shortest");
     QTest::newRow("decimal comma") << 41.25 << 2 << "41,25" << "41,25";
     QTest::newRow("rounds") << 41.256 << 2 << "41,26" << "41,256";
+    QTest::newRow("half away from zero") << 41.125 << 2 << "41,13" << "41,125";
+    QTest::newRow("negative half away from zero") << -0.125 << 2 << "-0,13" << "-0,125";
+    QTest::newRow("a decimal tie written in binary just below it") << 1.15 << 1 << "1,2" << "1,15";
     QTest::newRow("whole") << 40.0 << 1 << "40,0" << "40";
     QTest::newRow("no decimals") << 12.0 << 0 << "12" << "12";
     QTest::newRow("negative") << -0.3 << 2 << "-0,30" << "-0,3";
