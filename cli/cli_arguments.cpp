@@ -205,6 +205,13 @@ ParsedArguments parseStats(const QStringList &arguments)
     StatsOptions &stats = parsed.stats;
     RuleLimits &limits = stats.limits;
     QList<LimitField> given;
+    bool csvFormatGiven = false;
+    const auto exportPath = [](QString &target) {
+        return [&target](const QString &value) -> std::optional<QString> {
+            target = absolute(value);
+            return std::nullopt;
+        };
+    };
     const auto number = [&given](LimitField field, std::optional<double> &target) {
         return [field, &target, &given](const QString &value) -> std::optional<QString> {
             const auto read = readDecimal(value);
@@ -242,6 +249,17 @@ ParsedArguments parseStats(const QStringList &arguments)
              stats.json = true;
              return std::nullopt;
          }},
+        {QStringLiteral("--xlsx"), true, false, exportPath(stats.xlsxPath)},
+        {QStringLiteral("--csv"), true, false, exportPath(stats.csvPath)},
+        {QStringLiteral("--csv-format"), true, false,
+         [&stats, &csvFormatGiven](const QString &value) -> std::optional<QString> {
+             const auto format = csvFormatNamed(value);
+             if (!format)
+                 return QStringLiteral("Unbekanntes CSV-Format „%1“: erlaubt sind de und en.").arg(shortQuote(value));
+             stats.csvFormat = *format;
+             csvFormatGiven = true;
+             return std::nullopt;
+         }},
     };
     QString input;
     bool haveInput = false;
@@ -254,6 +272,8 @@ ParsedArguments parseStats(const QStringList &arguments)
     if (input.isEmpty())
         return fail(QStringLiteral("Der Dateiname ist leer."));
     stats.input = input == QLatin1String("-") ? input : absolute(input);
+    if (csvFormatGiven && stats.csvPath.isEmpty())
+        return fail(QStringLiteral("--csv-format gilt nur zusammen mit --csv."));
     for (LimitField field : given) {
         if (!limits.rule)
             return fail(QStringLiteral("%1 gilt nur zusammen mit --rule.").arg(limitOption(field)));
@@ -323,6 +343,7 @@ QString usageText(Command command)
         "  kalvento-cli transfer GERÄT [--port N | --device PFAD] [-o DATEI] [--blocks BASIS]\n"
         "  kalvento-cli ports [--assign N GERÄTEDATEI]\n"
         "  kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X] [--spot N] [--json]\n"
+        "                    [--xlsx DATEI] [--csv DATEI [--csv-format de|en]]\n"
         "  kalvento-cli [transfer | ports | stats] --help\n");
 
     if (command == Command::Ports)
@@ -344,7 +365,8 @@ QString usageText(Command command)
     if (command == Command::Stats)
         return QStringLiteral(
             "Aufruf: kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X]\n"
-            "                          [--spot N] [--json]\n"
+            "                          [--spot N] [--json] [--xlsx DATEI]\n"
+            "                          [--csv DATEI [--csv-format de|en]]\n"
             "\n"
             "Liest eine .mes-Datei (oder mit - die Standardeingabe, etwa von\n"
             "„kalvento-cli transfer ... |“) und zeigt je Block Anzahl, Mittelwert,\n"
@@ -365,13 +387,18 @@ QString usageText(Command command)
             "  --max X        Maximum\n"
             "  --spot N       Messwerte je Spot\n"
             "  --json         ein JSON-Objekt statt der Tabelle\n"
+            "  --xlsx DATEI   dazu die Messwerte und die Statistik als Excel-Arbeitsmappe\n"
+            "  --csv DATEI    dazu die Messwerte als CSV-Datei (UTF-8)\n"
+            "  --csv-format de|en\n"
+            "                 de: Semikolon und Dezimalkomma (Vorgabe),\n"
+            "                 en: Komma und Dezimalpunkt\n"
             "  -h, --help     diese Hilfe\n"
             "\n"
             "Zahlen mit Dezimalpunkt oder Dezimalkomma; Grenzwerte in der Einheit der Messwerte.\n"
             "\n"
             "Rückgabewert:\n"
             "  0  bestanden, oder ohne Regel\n"
-            "  1  Fehler beim Lesen der Datei\n"
+            "  1  Fehler beim Lesen der Datei oder beim Schreiben eines Exports\n"
             "  2  falscher Aufruf (etwa eine Regel ohne ihre Grenzwerte)\n"
             "  5  ein Block hat die Regel nicht bestanden\n");
 

@@ -3,6 +3,9 @@
 #include "cli/console_io.h"
 #include "core/file_write.h"
 #include "documents/mes_file.h"
+#include "reports/csv_export.h"
+#include "reports/export_evaluation.h"
+#include "reports/xlsx_export.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -187,6 +190,31 @@ QByteArray statsJson(const Evaluation &result)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+// The files of --xlsx and --csv; a failure is named on standard error, and the
+// other file is still written.
+bool writeExports(const StatsOptions &options, const ExportTable &table)
+{
+    bool written = true;
+    const auto report = [&written](const QString &path, const std::optional<QString> &reason) {
+        if (!reason)
+            return;
+        written = false;
+        (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: Die Messwerte konnten nicht nach „%1“ exportiert werden: %2\n"
+                                                     "Eine vorhandene Datei dieses Namens bleibt unverändert.\n")
+                                          .arg(path, *reason)
+                                          .toUtf8());
+    };
+    if (!options.xlsxPath.isEmpty())
+        report(options.xlsxPath, writeXlsxFile(options.xlsxPath, table));
+    if (!options.csvPath.isEmpty())
+        report(options.csvPath, writeCsvFile(options.csvPath, table.readings, options.csvFormat));
+    return written;
+}
+
+} // namespace
+
 int runStatsCommand(const StatsOptions &options)
 {
     QByteArray bytes;
@@ -205,13 +233,16 @@ int runStatsCommand(const StatsOptions &options)
         return exit_code::Failed;
     }
 
-    const Evaluation result = evaluate(readMesEntries(bytes), options.limits);
+    const LineStore entries = readMesEntries(bytes);
+    const Evaluation result = evaluate(entries, options.limits);
     const QByteArray output = options.json ? statsJson(result) : statsTable(result).toUtf8();
     if (const auto reason = writeAll(STDOUT_FILENO, output)) {
         (void)writeAll(STDERR_FILENO,
                        QStringLiteral("kalvento-cli: Die Ausgabe kann nicht geschrieben werden: %1.\n").arg(*reason).toUtf8());
         return exit_code::Failed;
     }
+    if (!writeExports(options, exportTable(entries, result)))
+        return exit_code::Failed;
     return result.verdict == Verdict::Fail ? exit_code::RuleFailed : exit_code::Ok;
 }
 
