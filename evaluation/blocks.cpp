@@ -1,5 +1,7 @@
 #include "evaluation/blocks.h"
 
+#include <algorithm>
+
 namespace kalvento::evaluation {
 
 namespace {
@@ -23,9 +25,12 @@ public:
             reading.entry = index;
             reading.unit = read.unit;
             reading.decimals = read.decimals;
-            if (read.tagBegin >= 0)
-                reading.tag = read.tagIn(entry).toByteArray();
-            m_current.readings.append(std::move(reading));
+            if (read.tagBegin >= 0) {
+                const QByteArrayView tag = read.tagIn(entry);
+                reading.tagLength = quint8(tag.size()); // at most kLongestTag
+                std::copy(tag.begin(), tag.end(), reading.tagText);
+            }
+            m_current.readings.append(reading);
             m_measured = true;
             return;
         }

@@ -17,8 +17,12 @@ struct Reading {
     double value = 0;
     qsizetype entry = 0; // the entry's index in the list
     Unit unit = Unit::None;
+    quint8 tagLength = 0;
+    char tagText[kLongestTag] = {};
     int decimals = 0;    // as written
-    QByteArray tag;      // the probe tag as written; empty without one
+
+    // The probe tag as written; empty without one.
+    QByteArrayView tag() const { return QByteArrayView(tagText, tagLength); }
 };
 
 // A statistics line of the instrument's own.
@@ -47,3 +51,6 @@ QList<Block> splitBlocks(const LineStore &entries);
 QList<Block> splitBlocks(const QList<QByteArray> &entries);
 
 } // namespace kalvento::evaluation
+
+Q_DECLARE_TYPEINFO(kalvento::evaluation::Reading, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(kalvento::evaluation::GaugeFigure, Q_PRIMITIVE_TYPE);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,6 @@ namespace {
 // The longest run of dashes that stands for a missing value; a longer one is a
 // ruling line of a printout's header, other text.
 constexpr qsizetype kLongestDashRun = 10;
-// The longest probe tag ("N1", "F1", "Fe", "NFe").
-constexpr qsizetype kLongestTag = 6;
 
 bool isBlank(char c)
 {
@@ -93,6 +92,25 @@ std::optional<Number> takeNumber(Cursor &c)
     number.begin = c.pos;
     number.length = i - c.pos;
     number.decimals = int(qMin<qsizetype>(fraction, 1000));
+
+    // Up to 15 digits make a whole number a double holds exactly, and a power of ten
+    // up to 10^22 is exact too: their quotient is the correctly rounded value, as
+    // std::from_chars would give it, at a fraction of the cost.
+    if (whole + fraction <= 15) {
+        std::int64_t mantissa = 0;
+        for (qsizetype k = c.pos; k < i; ++k) {
+            const char ch = c.text()[k];
+            if (isDigit(ch))
+                mantissa = mantissa * 10 + (ch - '0');
+        }
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        number.value = double(mantissa) / kPowers[fraction];
+        if (c.text()[c.pos] == '-')
+            number.value = -number.value;
+        c.pos = i;
+        return number;
+    }
 
     // std::from_chars takes no '+' and only a point
     QByteArrayView digits = c.text().sliced(c.pos, number.length);

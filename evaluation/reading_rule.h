@@ -48,6 +48,9 @@ enum class Statistic : quint8 {
 };
 constexpr int kStatisticCount = 5;
 
+// The longest probe tag ("N1", "F1", "Fe", "NFe").
+constexpr int kLongestTag = 6;
+
 // The key of a figure in the tool's JSON: "n", "mean", "s", "min", "max".
 QString statisticKey(Statistic statistic);
 

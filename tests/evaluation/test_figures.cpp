@@ -91,7 +91,7 @@ void TestFigures::blocksOfAStoreAndAListAgree()
         for (qsizetype k = 0; k < fromList[i].readings.size(); ++k) {
             QCOMPARE(fromStore[i].readings[k].value, fromList[i].readings[k].value);
             QCOMPARE(fromStore[i].readings[k].entry, fromList[i].readings[k].entry);
-            QCOMPARE(fromStore[i].readings[k].tag, fromList[i].readings[k].tag);
+            QCOMPARE(fromStore[i].readings[k].tag(), fromList[i].readings[k].tag());
         }
         QCOMPARE(fromStore[i].invalidEntries, fromList[i].invalidEntries);
     }
@@ -99,7 +99,7 @@ void TestFigures::blocksOfAStoreAndAListAgree()
     QCOMPARE(fromList[0].readings[0].entry, 1);
     QCOMPARE(fromList[0].invalidEntries, QList<qsizetype>{2});
     QCOMPARE(fromList[1].readings[0].entry, 5);
-    QCOMPARE(fromList[1].readings[0].tag, QByteArray("N1"));
+    QCOMPARE(fromList[1].readings[0].tag(), QByteArrayView("N1"));
 }
 
 void TestFigures::figures_data()
