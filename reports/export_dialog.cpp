@@ -19,9 +19,9 @@ ExportFormatDialog::ExportFormatDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Messwerte exportieren"));
     auto *group = new QGroupBox(QStringLiteral("Format"), this);
-    m_xlsx = new QRadioButton(QStringLiteral("Excel-Arbeitsmappe (.xlsx): Messwerte und Statistik"), group);
-    m_csvGerman = new QRadioButton(QStringLiteral("CSV für deutsche Tabellenkalkulation (Semikolon, Dezimalkomma)"), group);
-    m_csvEnglish = new QRadioButton(QStringLiteral("CSV englisch (Komma, Dezimalpunkt)"), group);
+    m_xlsx = new QRadioButton(QStringLiteral("&Excel-Arbeitsmappe (.xlsx): Messwerte und Statistik"), group);
+    m_csvGerman = new QRadioButton(QStringLiteral("CSV, &deutsch: Semikolon, Dezimalkomma (nur Messwerte)"), group);
+    m_csvEnglish = new QRadioButton(QStringLiteral("CSV, e&nglisch: Komma, Dezimalpunkt (nur Messwerte)"), group);
     auto *choices = new QVBoxLayout(group);
     choices->addWidget(m_xlsx);
     choices->addWidget(m_csvGerman);

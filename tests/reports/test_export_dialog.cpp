@@ -183,7 +183,7 @@ void TestExportDialog::formatDialogAsAPersonUsesIt()
             return;
         seen = dialog->windowTitle();
         for (QRadioButton *choice : dialog->findChildren<QRadioButton *>())
-            if (choice->text().startsWith(QStringLiteral("CSV englisch")))
+            if (choice->text().startsWith(QStringLiteral("CSV, e&nglisch")))
                 QTest::mouseClick(choice, Qt::LeftButton);
         for (QPushButton *button : dialog->findChildren<QPushButton *>())
             if (button->text() == QStringLiteral("Speichern unter..."))
