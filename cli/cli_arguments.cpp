@@ -54,16 +54,16 @@ ParsedArguments usageError(Command command, const QString &message)
 // One option of a command: its name, whether a value follows it (as the next
 // argument or after '='), whether it may be given more than once, and what it does
 // with the value; a message stops the walk as bad usage.
-struct OptionSpec {
+struct CommandOption {
     QString name;
     bool takesValue = true;
     bool repeatable = false;
     std::function<std::optional<QString>(const QString &value)> apply;
 };
 
-// Walks a command's arguments: options by their spec, everything else (and "-")
+// Walks a command's arguments: options by their table, everything else (and "-")
 // handed to `operand`. The first bad usage ends the walk with its message.
-std::optional<QString> walkArguments(const QStringList &arguments, const QList<OptionSpec> &options,
+std::optional<QString> walkArguments(const QStringList &arguments, const QList<CommandOption> &options,
                                      const std::function<std::optional<QString>(const QString &)> &operand)
 {
     QStringList seen;
@@ -86,14 +86,14 @@ std::optional<QString> walkArguments(const QStringList &arguments, const QList<O
                 valueGiven = true;
             }
         }
-        const auto spec = std::find_if(options.cbegin(), options.cend(),
-                                       [&name](const OptionSpec &o) { return o.name == name; });
-        if (spec == options.cend())
+        const auto option = std::find_if(options.cbegin(), options.cend(),
+                                       [&name](const CommandOption &o) { return o.name == name; });
+        if (option == options.cend())
             return QStringLiteral("Unbekannte Option „%1“.").arg(shortQuote(argument));
-        if (!spec->repeatable && seen.contains(name))
+        if (!option->repeatable && seen.contains(name))
             return QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(shortQuote(name));
         seen << name;
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (valueGiven)
                 return QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(shortQuote(name));
         } else {
@@ -105,15 +105,44 @@ std::optional<QString> walkArguments(const QStringList &arguments, const QList<O
             if (value.isEmpty())
                 return QStringLiteral("Die Option %1 hat einen leeren Wert.").arg(shortQuote(name));
         }
-        if (auto error = spec->apply(value))
+        if (auto error = option->apply(value))
             return error;
     }
     return std::nullopt;
 }
 
-bool helpAsked(const QStringList &arguments)
+// Options that only keep their value: as given, as an absolute path, or set a flag.
+CommandOption textOption(const QString &name, QString &target)
 {
-    return std::any_of(arguments.cbegin(), arguments.cend(), isHelp);
+    return {name, true, false, [&target](const QString &value) -> std::optional<QString> {
+                target = value;
+                return std::nullopt;
+            }};
+}
+
+CommandOption pathOption(const QString &name, QString &target)
+{
+    return {name, true, false, [&target](const QString &value) -> std::optional<QString> {
+                target = absolute(value);
+                return std::nullopt;
+            }};
+}
+
+CommandOption flagOption(const QString &name, bool &target)
+{
+    return {name, false, false, [&target](const QString &) -> std::optional<QString> {
+                target = true;
+                return std::nullopt;
+            }};
+}
+
+// The start of a command's parse: --help anywhere among its arguments wins.
+ParsedArguments commandOf(Command command, const QStringList &arguments)
+{
+    ParsedArguments parsed;
+    parsed.command = command;
+    parsed.help = std::any_of(arguments.cbegin(), arguments.cend(), isHelp);
+    return parsed;
 }
 
 // The single operand of a command, by its name in the messages.
@@ -130,15 +159,12 @@ std::function<std::optional<QString>(const QString &)> singleOperand(QString &ta
 
 ParsedArguments parseTransfer(const QStringList &arguments)
 {
-    ParsedArguments parsed;
-    parsed.command = Command::Transfer;
-    if (helpAsked(arguments)) {
-        parsed.help = true;
+    ParsedArguments parsed = commandOf(Command::Transfer, arguments);
+    if (parsed.help)
         return parsed;
-    }
 
     TransferOptions &transfer = parsed.transfer;
-    const QList<OptionSpec> options{
+    const QList<CommandOption> options{
         {QStringLiteral("--port"), true, false,
          [&transfer](const QString &value) -> std::optional<QString> {
              const auto number = portNumberFromText(value);
@@ -147,21 +173,9 @@ ParsedArguments parseTransfer(const QStringList &arguments)
              transfer.port = value;
              return std::nullopt;
          }},
-        {QStringLiteral("--device"), true, false,
-         [&transfer](const QString &value) -> std::optional<QString> {
-             transfer.device = value;
-             return std::nullopt;
-         }},
-        {QStringLiteral("-o"), true, false,
-         [&transfer](const QString &value) -> std::optional<QString> {
-             transfer.outputPath = absolute(value);
-             return std::nullopt;
-         }},
-        {QStringLiteral("--blocks"), true, false,
-         [&transfer](const QString &value) -> std::optional<QString> {
-             transfer.blockBase = absolute(value);
-             return std::nullopt;
-         }},
+        textOption(QStringLiteral("--device"), transfer.device),
+        pathOption(QStringLiteral("-o"), transfer.outputPath),
+        pathOption(QStringLiteral("--blocks"), transfer.blockBase),
     };
     QString instrumentText;
     bool haveInstrument = false;
@@ -195,23 +209,14 @@ QString limitOption(evaluation::LimitField field)
 ParsedArguments parseStats(const QStringList &arguments)
 {
     using namespace evaluation;
-    ParsedArguments parsed;
-    parsed.command = Command::Stats;
-    if (helpAsked(arguments)) {
-        parsed.help = true;
+    ParsedArguments parsed = commandOf(Command::Stats, arguments);
+    if (parsed.help)
         return parsed;
-    }
 
     StatsOptions &stats = parsed.stats;
     RuleLimits &limits = stats.limits;
     QList<LimitField> given;
     bool csvFormatGiven = false;
-    const auto exportPath = [](QString &target) {
-        return [&target](const QString &value) -> std::optional<QString> {
-            target = absolute(value);
-            return std::nullopt;
-        };
-    };
     const auto number = [&given](LimitField field, std::optional<double> &target) {
         return [field, &target, &given](const QString &value) -> std::optional<QString> {
             const auto read = readDecimal(value);
@@ -222,7 +227,7 @@ ParsedArguments parseStats(const QStringList &arguments)
             return std::nullopt;
         };
     };
-    const QList<OptionSpec> options{
+    const QList<CommandOption> options{
         {QStringLiteral("--rule"), true, false,
          [&limits](const QString &value) -> std::optional<QString> {
              limits.rule = ruleFromName(value);
@@ -244,13 +249,9 @@ ParsedArguments parseStats(const QStringList &arguments)
              given << LimitField::SpotSize;
              return std::nullopt;
          }},
-        {QStringLiteral("--json"), false, false,
-         [&stats](const QString &) -> std::optional<QString> {
-             stats.json = true;
-             return std::nullopt;
-         }},
-        {QStringLiteral("--xlsx"), true, false, exportPath(stats.xlsxPath)},
-        {QStringLiteral("--csv"), true, false, exportPath(stats.csvPath)},
+        flagOption(QStringLiteral("--json"), stats.json),
+        pathOption(QStringLiteral("--xlsx"), stats.xlsxPath),
+        pathOption(QStringLiteral("--csv"), stats.csvPath),
         {QStringLiteral("--csv-format"), true, false,
          [&stats, &csvFormatGiven](const QString &value) -> std::optional<QString> {
              const auto format = csvFormatNamed(value);
@@ -287,12 +288,9 @@ ParsedArguments parseStats(const QStringList &arguments)
 
 ParsedArguments parsePorts(const QStringList &arguments)
 {
-    ParsedArguments parsed;
-    parsed.command = Command::Ports;
-    if (helpAsked(arguments)) {
-        parsed.help = true;
+    ParsedArguments parsed = commandOf(Command::Ports, arguments);
+    if (parsed.help)
         return parsed;
-    }
     if (arguments.isEmpty())
         return parsed;
     if (arguments.first() != QLatin1String("--assign"))
@@ -400,7 +398,8 @@ QString usageText(Command command)
             "  0  bestanden, oder ohne Regel\n"
             "  1  Fehler beim Lesen der Datei oder beim Schreiben eines Exports\n"
             "  2  falscher Aufruf (etwa eine Regel ohne ihre Grenzwerte)\n"
-            "  5  ein Block hat die Regel nicht bestanden\n");
+            "  5  nicht bestanden: ein Block verfehlt die Regel, oder kein Block enthält\n"
+            "     Messwerte\n");
 
     if (command == Command::Transfer) {
         QString text = QStringLiteral(

@@ -8,7 +8,7 @@ namespace kalvento::cli {
 
 // `kalvento-cli stats`: reads a ".mes" document (or standard input), writes the
 // figures of every block and the verdict, as a German table or as JSON, and gives
-// the exit status (0 passed or no rule, 5 a block failed, 1 a file error).
+// the exit status (0 passed or no rule, 5 failed, 1 a file error).
 int runStatsCommand(const StatsOptions &options);
 
 // The German table of an evaluation, as the command writes it.

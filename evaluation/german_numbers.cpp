@@ -24,15 +24,16 @@ QString germanNumber(double value, int decimals)
             text.prepend(QLatin1Char('-'));
         return text;
     }
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    // beyond what a gauge measures: 15 digits and an exponent keep the text short
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
     return QString::fromLatin1(buffer).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString germanNumberShortest(double value, int maxDecimals)
 {
     QString text = germanNumber(value, maxDecimals);
-    if (text.contains(QLatin1Char(','))) {
+    if (text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('e'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);
         if (text.endsWith(QLatin1Char(',')))

@@ -11,7 +11,8 @@ namespace kalvento::evaluation {
 
 // value with exactly `decimals` digits after the comma, rounded half away from
 // zero (41.125 -> "41,13"); a value that rounds to zero has no minus sign ("0,00").
-// Not finite: "–".
+// From 10^15 on (with the decimals) 15 digits and an exponent ("1e+20"). Not
+// finite: "–".
 QString germanNumber(double value, int decimals);
 
 // value with at most `maxDecimals` digits after the comma and no trailing zeros

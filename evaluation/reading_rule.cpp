@@ -192,6 +192,19 @@ Unit takeUnit(Cursor &c)
     return Unit::None;
 }
 
+// The unit after a number: right after it, or after blanks, or none. False when
+// something else stands right after the number.
+bool takeUnitAfterNumber(Cursor &c, Unit &unit)
+{
+    if (!c.atEnd() && !isBlank(c.at(c.pos))) {
+        unit = takeUnit(c);
+        return unit != Unit::None;
+    }
+    c.skipBlanks();
+    unit = takeUnit(c);
+    return true;
+}
+
 // A probe tag: a letter, then letters and digits, short, standing alone.
 bool takeTag(Cursor &c, EntryReading &out)
 {
@@ -224,14 +237,8 @@ bool readValueAndRest(Cursor c, EntryReading &out)
     } else {
         return false;
     }
-    if (!c.atEnd() && !isBlank(c.at(c.pos))) {
-        reading.unit = takeUnit(c); // written right after the number
-        if (reading.unit == Unit::None)
-            return false;
-    } else {
-        c.skipBlanks();
-        reading.unit = takeUnit(c);
-    }
+    if (!takeUnitAfterNumber(c, reading.unit))
+        return false;
     c.skipBlanks();
     takeTag(c, reading);
     c.skipBlanks();
@@ -324,14 +331,8 @@ bool readGaugeFigure(QByteArrayView entry, EntryReading &out)
     figure.decimals = number->decimals;
     figure.numberBegin = number->begin;
     figure.numberLength = number->length;
-    if (!c.atEnd() && !isBlank(c.at(c.pos))) {
-        figure.unit = takeUnit(c);
-        if (figure.unit == Unit::None)
-            return false;
-    } else {
-        c.skipBlanks();
-        figure.unit = takeUnit(c);
-    }
+    if (!takeUnitAfterNumber(c, figure.unit))
+        return false;
     c.skipBlanks();
     if (!c.atEnd())
         return false;

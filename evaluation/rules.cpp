@@ -48,36 +48,28 @@ public:
     void fail(const QString &reason) { m_out.reasons << reason; }
 
     // Every value below `low` fails, named by the lowest.
-    void noneBelow(double low, const QString &what)
-    {
-        qsizetype count = 0;
-        double lowest = 0;
-        for (double v : m_figures.values)
-            if (below(v, low)) {
-                lowest = count == 0 ? v : std::min(lowest, v);
-                ++count;
-            }
-        if (count > 0)
-            fail(QStringLiteral("%1 unter %2, kleinster %3.").arg(readingsCount(count), what, value(lowest)));
-    }
-
-    void noneAbove(double high, const QString &what)
-    {
-        qsizetype count = 0;
-        double highest = 0;
-        for (double v : m_figures.values)
-            if (above(v, high)) {
-                highest = count == 0 ? v : std::max(highest, v);
-                ++count;
-            }
-        if (count > 0)
-            fail(QStringLiteral("%1 über %2, größter %3.").arg(readingsCount(count), what, value(highest)));
-    }
+    void noneBelow(double low, const QString &what) { noneBeyond(low, true, what); }
+    // Every value above `high` fails, named by the highest.
+    void noneAbove(double high, const QString &what) { noneBeyond(high, false, what); }
 
     const Figures &figures() const { return m_figures; }
     BlockVerdict &out() { return m_out; }
 
 private:
+    void noneBeyond(double limit, bool low, const QString &what)
+    {
+        qsizetype count = 0;
+        double farthest = 0;
+        for (double v : m_figures.values)
+            if (low ? below(v, limit) : above(v, limit)) {
+                farthest = count == 0 ? v : (low ? std::min(farthest, v) : std::max(farthest, v));
+                ++count;
+            }
+        if (count > 0)
+            fail(low ? QStringLiteral("%1 unter %2, kleinster %3.").arg(readingsCount(count), what, value(farthest))
+                     : QStringLiteral("%1 über %2, größter %3.").arg(readingsCount(count), what, value(farthest)));
+    }
+
     const Figures &m_figures;
     BlockVerdict &m_out;
 };

@@ -224,7 +224,10 @@ void TestCliStats::simulatedTransferToVerdict_data()
     QTest::newRow("the same fails an NDFT of 50") << QStringList{"tembo-master", "--statistics", "--invalid", "5"}
                                                   << QStringList{"--rule", "iso19840", "--nominal", "50"} << 5 << "µm" << 3
                                                   << 8 << 2;
-    QTest::newRow("mils from a gauge without blocks") << QStringList{"tembo-fn", "--mils", "--statistics", "--line-end", "cr"}
+    // lines ended by CR LF into a transfer that cuts at CR: every entry after the
+    // first begins with LF
+    QTest::newRow("mils from a gauge without blocks, entries beginning with LF")
+        << QStringList{"tembo-fn", "--mils", "--statistics", "--line-end", "crlf"}
                                                       << QStringList{"--rule", "plain", "--min", "1,5", "--max", "2,5"}
                                                       << 0 << "mil" << 1 << 10 << 0;
 }

@@ -167,6 +167,8 @@ void TestReadingRule::germanNumber_data()
     QTest::newRow("negative") << -0.3 << 2 << "-0,30" << "-0,3";
     QTest::newRow("no minus sign on a rounded zero") << -0.001 << 2 << "0,00" << "-0,001";
     QTest::newRow("large, no grouping") << 1234567.5 << 1 << "1234567,5" << "1234567,5";
+    QTest::newRow("beyond a gauge: an exponent keeps it short") << 1e300 << 2 << "1e+300" << "1e+300";
+    QTest::newRow("beyond with a fraction") << 1.5e16 << 1 << "1,5e+16" << "1,5e+16";
     QTest::newRow("binary writing of 0.8 x 35") << 0.8 * 35 << 1 << "28,0" << "28";
     QTest::newRow("not a number") << std::nan("") << 2 << "–" << "–";
 }
