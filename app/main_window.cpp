@@ -2,6 +2,7 @@
 
 #include "ui/message_box.h"
 #include "app/print_surface.h"
+#include "app/statistics_window.h"
 #include "core/file_write.h"
 #include "core/program_folder.h"
 #include "core/short_quote.h"
@@ -144,6 +145,9 @@ MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl
     };
     for (const auto &[item, instrument] : transfers)
         connectMenuItem(item, [this, instrument = instrument] { runInstrument(instrument); });
+    connectMenuItem(ui->mnuStatistik, [this] { showStatistics(); });
+    connectMenuItem(ui->mnuPruefbericht, [this] { statistics().makeReport(); });
+    // "Messwerte exportieren..." is connected here, after the report
     connectMenuItem(ui->mnuHelp1, [this] { OpenHelpPage(); });
     connectMenuItem(ui->mnuInfo, [this] { showVersion(); });
 
@@ -166,6 +170,17 @@ MainWindow::~MainWindow()
 }
 
 PrintSurface &MainWindow::surface() const { return *ui->surface; }
+
+StatisticsWindow &MainWindow::statistics()
+{
+    if (!m_statistics) {
+        m_statistics = new StatisticsWindow(m_list, m_programFolder, this);
+        m_statistics->setCommandsEnabled(ui->mnuAuswertung->menuAction()->isEnabled());
+    }
+    return *m_statistics;
+}
+
+void MainWindow::showStatistics() { statistics().showBeside(this); }
 
 void MainWindow::setProcessEnd(ProcessEnd end) { processEnd() = std::move(end); }
 
@@ -247,14 +262,19 @@ void MainWindow::Speichere_ComPort()
 
 void MainWindow::MenueGesperrt()
 {
-    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuHelp})
+    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuAuswertung, ui->mnuHelp})
         menu->menuAction()->setEnabled(false);
+    // the Statistik window keeps showing the figures; its report waits for the end
+    if (m_statistics)
+        m_statistics->setCommandsEnabled(false);
 }
 
 void MainWindow::MenueFrei()
 {
-    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuHelp})
+    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuAuswertung, ui->mnuHelp})
         menu->menuAction()->setEnabled(true);
+    if (m_statistics)
+        m_statistics->setCommandsEnabled(true);
 }
 
 void MainWindow::delay(double ms) { kalvento::delay(ms); }

@@ -217,6 +217,7 @@ ParsedArguments parseStats(const QStringList &arguments)
     RuleLimits &limits = stats.limits;
     QList<LimitField> given;
     bool csvFormatGiven = false;
+    bool fieldsGiven = false;
     const auto number = [&given](LimitField field, std::optional<double> &target) {
         return [field, &target, &given](const QString &value) -> std::optional<QString> {
             const auto read = readDecimal(value);
@@ -261,6 +262,22 @@ ParsedArguments parseStats(const QStringList &arguments)
              csvFormatGiven = true;
              return std::nullopt;
          }},
+        pathOption(QStringLiteral("--report"), stats.reportPath),
+        {QStringLiteral("--field"), true, true,
+         [&stats, &fieldsGiven](const QString &value) -> std::optional<QString> {
+             const qsizetype eq = value.indexOf(QLatin1Char('='));
+             const auto field = eq > 0 ? reportFieldFromKey(QStringView(value).left(eq)) : std::nullopt;
+             if (!field) {
+                 QStringList names;
+                 for (ReportField f : kReportFields)
+                     names << reportFieldKey(f);
+                 return QStringLiteral("Ungültiges Feld „%1“ zu --field: erwartet ist NAME=TEXT mit NAME aus %2.")
+                     .arg(shortQuote(value), names.join(QStringLiteral(", ")));
+             }
+             stats.reportHead[*field] = value.mid(eq + 1);
+             fieldsGiven = true;
+             return std::nullopt;
+         }},
     };
     QString input;
     bool haveInput = false;
@@ -283,6 +300,8 @@ ParsedArguments parseStats(const QStringList &arguments)
     }
     if (const auto problem = checkLimits(limits))
         return fail(QStringLiteral("%1 (%2)").arg(problem->text, limitOption(problem->field)));
+    if (fieldsGiven && stats.reportPath.isEmpty())
+        return fail(QStringLiteral("--field gilt nur zusammen mit --report."));
     return parsed;
 }
 
@@ -341,6 +360,7 @@ QString usageText(Command command)
         "  kalvento-cli transfer GERÄT [--port N | --device PFAD] [-o DATEI] [--blocks BASIS]\n"
         "  kalvento-cli ports [--assign N GERÄTEDATEI]\n"
         "  kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X] [--spot N] [--json]\n"
+        "                    [--report DATEI.pdf [--field NAME=TEXT ...]]\n"
         "                    [--xlsx DATEI] [--csv DATEI [--csv-format de|en]]\n"
         "  kalvento-cli [transfer | ports | stats] --help\n");
 
@@ -363,8 +383,8 @@ QString usageText(Command command)
     if (command == Command::Stats)
         return QStringLiteral(
             "Aufruf: kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X]\n"
-            "                          [--spot N] [--json] [--xlsx DATEI]\n"
-            "                          [--csv DATEI [--csv-format de|en]]\n"
+            "                          [--spot N] [--json] [--report DATEI.pdf [--field NAME=TEXT ...]]\n"
+            "                          [--xlsx DATEI] [--csv DATEI [--csv-format de|en]]\n"
             "\n"
             "Liest eine .mes-Datei (oder mit - die Standardeingabe, etwa von\n"
             "„kalvento-cli transfer ... |“) und zeigt je Block Anzahl, Mittelwert,\n"
@@ -385,8 +405,13 @@ QString usageText(Command command)
             "  --max X        Maximum\n"
             "  --spot N       Messwerte je Spot\n"
             "  --json         ein JSON-Objekt statt der Tabelle\n"
-            "  --xlsx DATEI   dazu die Messwerte und die Statistik als Excel-Arbeitsmappe\n"
-            "  --csv DATEI    dazu die Messwerte als CSV-Datei (UTF-8)\n"
+            "  --report DATEI.pdf\n"
+            "                 zusätzlich den Prüfbericht als PDF schreiben\n"
+            "  --field NAME=TEXT\n"
+            "                 ein Feld des Berichtskopfs, mehrfach: auftrag, pruefort,\n"
+            "                 pruefer, messgeraet, sonde, datum (Vorgabe: heute), bemerkung\n"
+            "  --xlsx DATEI   zusätzlich Messwerte und Statistik als Excel-Arbeitsmappe\n"
+            "  --csv DATEI    zusätzlich die Messwerte als CSV-Datei (UTF-8)\n"
             "  --csv-format de|en\n"
             "                 de: Semikolon und Dezimalkomma (Vorgabe),\n"
             "                 en: Komma und Dezimalpunkt\n"
@@ -396,7 +421,7 @@ QString usageText(Command command)
             "\n"
             "Rückgabewert:\n"
             "  0  bestanden, oder ohne Regel\n"
-            "  1  Fehler beim Lesen der Datei oder beim Schreiben eines Exports\n"
+            "  1  Fehler beim Lesen der Datei, beim Schreiben des Berichts oder eines Exports\n"
             "  2  falscher Aufruf (etwa eine Regel ohne ihre Grenzwerte)\n"
             "  5  nicht bestanden: ein Block verfehlt die Regel, oder kein Block enthält\n"
             "     Messwerte\n");

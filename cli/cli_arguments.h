@@ -7,6 +7,7 @@
 //   --help for each
 
 #include "evaluation/rules.h"
+#include "reports/inspection_report.h"
 #include "instruments/transfer.h"
 #include "reports/csv_export.h"
 
@@ -46,6 +47,8 @@ struct StatsOptions {
     QString xlsxPath;                // --xlsx FILE, absolute; empty: no workbook
     QString csvPath;                 // --csv FILE, absolute; empty: no CSV
     CsvFormat csvFormat = CsvFormat::German; // --csv-format de|en
+    QString reportPath;              // --report FILE, absolute; empty: no report
+    ReportHead reportHead;           // --field NAME=TEXT, the last one of a name wins
 };
 
 struct ParsedArguments {

@@ -9,11 +9,30 @@
 #include "core/program_folder.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 using namespace kalvento;
 using namespace kalvento::cli;
+
+namespace {
+
+// `stats ... --report FILE`: the report is painted, and painting text takes the
+// fonts of a GUI application, here on no screen at all.
+bool paintsReport(int argc, char **argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "stats") != 0)
+        return false;
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--report") == 0 || std::strncmp(argv[i], "--report=", 9) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -21,7 +40,13 @@ int main(int argc, char **argv)
     // for every chunk of a serial line spends less on each wake-up
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (paintsReport(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     // a closed pipe or pty is reported as a write error, not by dying
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -241,7 +241,19 @@ int runStatsCommand(const StatsOptions &options)
                        QStringLiteral("kalvento-cli: Die Ausgabe kann nicht geschrieben werden: %1.\n").arg(*reason).toUtf8());
         return exit_code::Failed;
     }
+    // Each file asked for is written, whichever failed before it.
+    bool written = true;
+    if (!options.reportPath.isEmpty()) {
+        if (const auto reason = writeReportPdf(options.reportPath, ReportInput{result, entries, options.reportHead})) {
+            (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: Der Prüfbericht „%1“ kann nicht geschrieben werden: %2.\n")
+                                              .arg(options.reportPath, *reason)
+                                              .toUtf8());
+            written = false;
+        }
+    }
     if (!writeExports(options, exportTable(entries, result)))
+        written = false;
+    if (!written)
         return exit_code::Failed;
     return result.verdict == Verdict::Fail ? exit_code::RuleFailed : exit_code::Ok;
 }

@@ -33,7 +33,7 @@ using namespace kalvento;
 using namespace kalvento::test;
 
 namespace {
-const char *const kTopMenus[] = {"mnuDatei", "mnuCom", "mnuEinlese", "mnuHelp"};
+const char *const kTopMenus[] = {"mnuDatei", "mnuCom", "mnuEinlese", "mnuAuswertung", "mnuHelp"};
 
 QStringList enabledTopMenus(MainWindow &window)
 {
@@ -43,7 +43,7 @@ QStringList enabledTopMenus(MainWindow &window)
             enabled << QLatin1String(name);
     return enabled;
 }
-const QStringList kAllTopMenus = {"mnuDatei", "mnuCom", "mnuEinlese", "mnuHelp"};
+const QStringList kAllTopMenus = {"mnuDatei", "mnuCom", "mnuEinlese", "mnuAuswertung", "mnuHelp"};
 } // namespace
 
 class TestWindowCommands : public QObject {
@@ -103,6 +103,8 @@ private slots:
         QTest::newRow("Ctrl+E end") << "mnuEnd" << QKeySequence("Ctrl+E");
         QTest::newRow("Ctrl+F1 port dialog") << "mnuInterface1" << QKeySequence("Ctrl+F1");
         QTest::newRow("F1 help") << "mnuHelp1" << QKeySequence("F1");
+        QTest::newRow("Ctrl+T statistics") << "mnuStatistik" << QKeySequence("Ctrl+T");
+        QTest::newRow("Ctrl+R report") << "mnuPruefbericht" << QKeySequence("Ctrl+R");
     }
     void lockedShortcutsRunNothing()
     {
@@ -127,6 +129,7 @@ private slots:
         QVERIFY(!t->window->isEnding());
         QVERIFY(t->log.isEmpty());
         QVERIFY(!t->window->portDialog().dialog() || !t->window->portDialog().dialog()->isVisible());
+        QVERIFY(!t->window->findChild<QWidget *>("Statistik"));
     }
 
     // The unlocked counterpart: the same keys reach their items.
@@ -182,7 +185,7 @@ private slots:
     void lockedItemsIgnoreATrigger()
     {
         t->window->MenueGesperrt();
-        for (const char *name : {"mnuEnd", "mnuInfo", "mnuHelp1", "mnuOpen", "mnuTemboFN", "mnuFX2400"})
+        for (const char *name : {"mnuEnd", "mnuInfo", "mnuHelp1", "mnuOpen", "mnuTemboFN", "mnuFX2400", "mnuStatistik", "mnuPruefbericht"})
             item(*t->window, name)->trigger();
         QCoreApplication::processEvents();
         QVERIFY(t->recorders.messages.isEmpty());
@@ -190,6 +193,7 @@ private slots:
         QVERIFY(t->recorders.dialogs.isEmpty());
         QCOMPARE(t->recorders.processEnds, 0);
         QVERIFY(t->log.isEmpty());
+        QVERIFY(!t->window->findChild<QWidget *>("Statistik"));
     }
 
     // ---- delay and auxputbyte ----------------------------------------------
