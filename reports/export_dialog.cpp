@@ -1,6 +1,4 @@
 #include "reports/export_dialog.h"
-#include "core/program_folder.h"
-#include "reports/export_evaluation.h"
 #include "reports/xlsx_export.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -102,7 +100,7 @@ std::optional<ExportFormat> askFormat(QWidget *parent, ExportFormat offered)
 
 void setExportFormatAnswerer(ExportFormatAnswerer answerer) { formatAnswerer() = std::move(answerer); }
 
-bool exportReadings(QWidget *parent, const std::function<ExportTable()> &makeTable)
+bool exportReadings(QWidget *parent, const QString &folder, const std::function<ExportTable()> &makeTable)
 {
     LastExport &last = lastExport();
     const std::optional<ExportFormat> format = askFormat(parent, last.format);
@@ -117,8 +115,7 @@ bool exportReadings(QWidget *parent, const std::function<ExportTable()> &makeTab
     dialog.DefaultExt = suffix;
     dialog.Filter = (xlsx ? QStringLiteral("Excel-Arbeitsmappe (*.xlsx)|*.xlsx|") : QStringLiteral("CSV-Datei (*.csv)|*.csv|"))
                     + QStringLiteral("Alle Dateien (*)|*|");
-    if (dialog.InitDir.isEmpty())
-        dialog.InitDir = documentsFolder(programFolder());
+    dialog.InitDir = folder;
     // the name chosen last, in the format chosen now
     const QFileInfo named(dialog.FileName.isEmpty() ? QDir(dialog.InitDir).filePath(QStringLiteral("Messwerte"))
                                                     : dialog.FileName);
@@ -126,7 +123,6 @@ bool exportReadings(QWidget *parent, const std::function<ExportTable()> &makeTab
     const std::optional<QString> path = dialog.ShowSave(parent);
     if (!path || path->isEmpty())
         return false;
-    dialog.InitDir = QFileInfo(*path).absolutePath();
 
     if (const auto reason = writeExport(*path, *format, makeTable())) {
         showMessage(parent, QStringLiteral("KALVENTO"),
@@ -137,11 +133,6 @@ bool exportReadings(QWidget *parent, const std::function<ExportTable()> &makeTab
         return false;
     }
     return true;
-}
-
-bool exportReadings(QWidget *parent, const LineStore &entries, const evaluation::RuleLimits &limits)
-{
-    return exportReadings(parent, [&] { return exportTable(entries, evaluation::evaluate(entries, limits)); });
 }
 
 } // namespace kalvento

@@ -4,8 +4,6 @@
 // the file is put in place whole or not at all, a failure is named in a message with
 // the file and the reason.
 
-#include "core/line_store.h"
-#include "evaluation/rules.h"
 #include "reports/csv_export.h"
 #include "reports/export_table.h"
 
@@ -37,13 +35,10 @@ private:
 std::optional<QString> writeExport(const QString &path, ExportFormat format, const ExportTable &table);
 
 // Asks for the format and the file and writes the table made by makeTable (made
-// only once the user chose a file). The format and the file chosen last are offered
-// again. False when the user cancelled or the writing failed (the message shown).
-bool exportReadings(QWidget *parent, const std::function<ExportTable()> &makeTable);
-
-// "Messwerte exportieren..." of a window: the list's entries evaluated by the rule
-// and limits the window shows.
-bool exportReadings(QWidget *parent, const LineStore &entries, const evaluation::RuleLimits &limits);
+// only once the user chose a file). The save dialog starts in folder; the format
+// and the file chosen last are offered again. False when the user cancelled or the
+// writing failed (the message shown).
+bool exportReadings(QWidget *parent, const QString &folder, const std::function<ExportTable()> &makeTable);
 
 // Tests answer the format dialog instead of a person; nothing cancels it.
 using ExportFormatAnswerer = std::function<std::optional<ExportFormat>(const ExportFormatDialog &)>;

@@ -40,6 +40,7 @@ struct Asked {
     QString defaultExt;
     QString offeredName;
     QString title;
+    QString initDir;
 };
 
 } // namespace
@@ -103,13 +104,15 @@ void TestExportDialog::writesTheChosenFormat()
         asked.filter = d.Filter;
         asked.defaultExt = d.DefaultExt;
         asked.title = d.DialogTitle;
+        asked.initDir = d.InitDir;
         return mode == CommonFileDialog::Mode::Save ? std::optional(path) : std::nullopt;
     });
-    QVERIFY(exportReadings(nullptr, [&] { ++asked.tables; return smallTable(); }));
+    QVERIFY(exportReadings(nullptr, m_dir.path(), [&] { ++asked.tables; return smallTable(); }));
     QCOMPARE(asked.fileDialogs, 1);
     QCOMPARE(asked.filter, filter);
     QCOMPARE(asked.defaultExt, suffix);
     QCOMPARE(asked.title, QStringLiteral("Messwerte exportieren"));
+    QCOMPARE(asked.initDir, m_dir.path()); // the folder the window gives
     QCOMPARE(asked.tables, 1);
     QVERIFY2(fileBytes(path).startsWith(begins), fileBytes(path).left(20).toHex().constData());
     QVERIFY(m_messages.isEmpty());
@@ -124,7 +127,7 @@ void TestExportDialog::writesTheChosenFormat()
         asked.offeredName = d.FileName;
         return std::optional<QString>();
     });
-    QVERIFY(!exportReadings(nullptr, [&] { return smallTable(); }));
+    QVERIFY(!exportReadings(nullptr, m_dir.path(), [&] { return smallTable(); }));
     QCOMPARE(asked.offeredName,
              m_dir.filePath(QStringLiteral("auftrag.") + (other == ExportFormat::Xlsx ? "xlsx" : "csv")));
 }
@@ -148,7 +151,7 @@ void TestExportDialog::cancelWritesNothing()
         ++asked.fileDialogs;
         return std::optional<QString>();
     });
-    QVERIFY(!exportReadings(nullptr, [&] { ++asked.tables; return smallTable(); }));
+    QVERIFY(!exportReadings(nullptr, m_dir.path(), [&] { ++asked.tables; return smallTable(); }));
     QCOMPARE(asked.fileDialogs, atFormat ? 0 : 1);
     QCOMPARE(asked.tables, 0);
     QVERIFY(m_messages.isEmpty());
@@ -160,7 +163,7 @@ void TestExportDialog::failureIsNamed()
     const QString path = m_dir.filePath(QStringLiteral("fehlt/messwerte.xlsx"));
     setExportFormatAnswerer([](const ExportFormatDialog &) { return std::optional(ExportFormat::Xlsx); });
     CommonFileDialog::setAnswerer([&](CommonFileDialog::Mode, const CommonFileDialog &) { return std::optional(path); });
-    QVERIFY(!exportReadings(nullptr, smallTable));
+    QVERIFY(!exportReadings(nullptr, m_dir.path(), smallTable));
     QCOMPARE(m_messages.size(), 1);
     const QString text = m_messages[0].text;
     QVERIFY2(text.startsWith(QStringLiteral("Die Messwerte konnten nicht nach \"%1\" exportiert werden:\n")
@@ -189,7 +192,7 @@ void TestExportDialog::formatDialogAsAPersonUsesIt()
             if (button->text() == QStringLiteral("Speichern unter..."))
                 QTest::mouseClick(button, Qt::LeftButton);
     });
-    QVERIFY(exportReadings(nullptr, smallTable));
+    QVERIFY(exportReadings(nullptr, m_dir.path(), smallTable));
     QCOMPARE(seen, QStringLiteral("Messwerte exportieren"));
     QVERIFY(fileBytes(path).startsWith("\xEF\xBB\xBF" "Block,Nr,Wert,Einheit,"));
 }
