@@ -7,6 +7,7 @@
 #include "app/statistics_window.h"
 #include "reports/export_dialog.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/reports/export_reader.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,17 +29,6 @@ namespace {
 // Block 1 passes ISO 19840 at NDFT 40, block 2 fails it.
 const QList<double> kGood = {41.4, 43.0, 39.8, 45.2, 42.6, 44.1, 40.9, 46.3, 41.7, 43.8};
 const QList<double> kBad = {38.2, 36.5, 30.1, 41.0, 37.7};
-
-QJsonObject readBack(const QStringList &arguments)
-{
-    QProcess reader;
-    reader.start(QStringLiteral(KALVENTO_PYTHON), QStringList{QStringLiteral(READ_EXPORT_SCRIPT)} + arguments);
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
-        qWarning("reader: %s", reader.readAllStandardError().constData());
-        return {};
-    }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-}
 
 QJsonObject cell(const QJsonArray &rows, int row, int col) { return rows[row].toArray()[col].toObject(); }
 
@@ -106,7 +96,7 @@ private slots:
         QCOMPARE(request.initDir, t->folder.filePath(QStringLiteral("mes")));
         QVERIFY(t->recorders.messages.isEmpty());
 
-        const QJsonObject book = readBack({QStringLiteral("xlsx"), path});
+        const QJsonObject book = readExport({QStringLiteral("xlsx"), path});
         const QJsonArray readings = book.value("sheets").toObject().value("Messwerte").toArray();
         QCOMPARE(readings.size(), 1 + kGood.size() + 1 + kBad.size());
         QCOMPARE(cell(readings, 1, 2).value("v").toDouble(), kGood.constFirst());
@@ -130,7 +120,7 @@ private slots:
         QTest::mouseClick(s->findChild<QPushButton *>(QStringLiteral("export")), Qt::LeftButton);
         QCOMPARE(t->recorders.dialogs.size(), 1);
         QCOMPARE(t->recorders.dialogs.constFirst().filter, QStringLiteral("CSV-Datei (*.csv)|*.csv|Alle Dateien (*)|*|"));
-        const QJsonArray rows = readBack({QStringLiteral("csv"), path, QStringLiteral("en")}).value("rows").toArray();
+        const QJsonArray rows = readExport({QStringLiteral("csv"), path, QStringLiteral("en")}).value("rows").toArray();
         QCOMPARE(rows.size(), 1 + kGood.size() + 1 + kBad.size());
         QCOMPARE(rows[1].toArray().toVariantList(),
                  (QVariantList{"1", "1", "41.4", "µm", "ja", QString::fromLatin1(readingEntry(1, 41.4))}));

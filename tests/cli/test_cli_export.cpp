@@ -3,6 +3,7 @@
 // block printout through the tool to a workbook and both CSV forms.
 
 #include "cli_process.h"
+#include "tests/reports/export_reader.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -15,41 +16,6 @@
 using namespace kalvento::test;
 
 namespace {
-
-struct StatsRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-StatsRun runStats(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(CliProcess::program(), QStringList{"stats"} + arguments);
-    StatsRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-// What a spreadsheet library or a CSV reader makes of the file.
-QJsonObject readBack(const QStringList &arguments)
-{
-    QProcess reader;
-    reader.start(QStringLiteral(KALVENTO_PYTHON), QStringList{QStringLiteral(READ_EXPORT_SCRIPT)} + arguments);
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
-        qWarning("reader: %s", reader.readAllStandardError().constData());
-        return {};
-    }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-}
 
 QJsonArray sheet(const QJsonObject &book, const char *name)
 {
@@ -83,7 +49,7 @@ void TestCliExport::workbookAndCsv()
     QCOMPARE(run.err, QByteArray());
     QVERIFY(run.out.contains("Ergebnis: nicht bestanden"));
 
-    const QJsonObject book = readBack({"xlsx", xlsx});
+    const QJsonObject book = readExport({"xlsx", xlsx});
     const QJsonArray readings = sheet(book, "Messwerte");
     QCOMPARE(readings.size(), 1 + 8);
     const QList<QVariant> values{41.4, 38.2, QVariant(), 44.9, 40.0, 52.0, 50.5, 30.1};
@@ -102,7 +68,7 @@ void TestCliExport::workbookAndCsv()
     QCOMPARE(cell(figures, 1, 10).value("v").toString(), QStringLiteral("nicht bestanden"));
     QCOMPARE(cell(figures, 4, 1).value("v").toString(), QStringLiteral("ISO 19840: NDFT 40 µm"));
 
-    const QJsonArray rows = readBack({"csv", csvDe, "de"}).value("rows").toArray();
+    const QJsonArray rows = readExport({"csv", csvDe, "de"}).value("rows").toArray();
     QCOMPARE(rows.size(), 1 + 8);
     QCOMPARE(rows[1].toArray().toVariantList(), (QVariantList{"1", "1", "41,4", "µm", "ja", "   1      41,4 µm"}));
     QCOMPARE(rows[3].toArray().toVariantList(), (QVariantList{"1", "3", "", "µm", "nein", "   3      ---  µm"}));
@@ -110,7 +76,7 @@ void TestCliExport::workbookAndCsv()
     // the English form on its own
     const QString csvEn = dir.filePath("pruefung-en.csv");
     QCOMPARE(runStats({fixturePath("inspection.mes"), "--csv", csvEn, "--csv-format", "en"}).exitCode, 0);
-    const QJsonArray en = readBack({"csv", csvEn, "en"}).value("rows").toArray();
+    const QJsonArray en = readExport({"csv", csvEn, "en"}).value("rows").toArray();
     QCOMPARE(en[1].toArray().toVariantList(), (QVariantList{"1", "1", "41.4", "µm", "ja", "   1      41,4 µm"}));
 }
 
@@ -184,7 +150,7 @@ void TestCliExport::simulatedPrintoutToFiles()
     QCOMPARE(runStats(QStringList{"-", "--csv", en, "--csv-format", "en"} + rule, document).exitCode, 0);
 
     // three blocks of 8 readings and 2 invalid ones
-    const QJsonObject book = readBack({"xlsx", xlsx});
+    const QJsonObject book = readExport({"xlsx", xlsx});
     const QJsonArray readings = sheet(book, "Messwerte");
     QCOMPARE(readings.size(), 1 + 3 * 10);
     int numbers = 0;
@@ -208,8 +174,8 @@ void TestCliExport::simulatedPrintoutToFiles()
     QCOMPARE(cell(figures, 6, 1).value("v").toString(), QStringLiteral("bestanden")); // Gesamtergebnis
 
     // both CSV forms: the same rows, the value in each form's writing
-    const QJsonArray deRows = readBack({"csv", de, "de"}).value("rows").toArray();
-    const QJsonArray enRows = readBack({"csv", en, "en"}).value("rows").toArray();
+    const QJsonArray deRows = readExport({"csv", de, "de"}).value("rows").toArray();
+    const QJsonArray enRows = readExport({"csv", en, "en"}).value("rows").toArray();
     QCOMPARE(deRows.size(), readings.size());
     QCOMPARE(enRows.size(), readings.size());
     for (int row = 1; row < deRows.size(); ++row) {

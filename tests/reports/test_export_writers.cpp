@@ -6,6 +6,7 @@
 #include "reports/csv_export.h"
 #include "reports/xlsx_export.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/reports/export_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,21 +18,10 @@
 #include <QTest>
 
 using namespace kalvento;
+using kalvento::test::readExport;
 using kalvento::test::FileSizeLimit;
 
 namespace {
-
-// What the reader script makes of a file.
-QJsonObject readBack(const QStringList &arguments)
-{
-    QProcess reader;
-    reader.start(QStringLiteral(KALVENTO_PYTHON), QStringList{QStringLiteral(READ_EXPORT_SCRIPT)} + arguments);
-    if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
-        qWarning("reader: %s", reader.readAllStandardError().constData());
-        return {};
-    }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-}
 
 ExportReading reading(int block, int number, std::optional<double> value, int decimals, const char *unit,
                       const QByteArray &entry)
@@ -143,7 +133,7 @@ void TestExportWriters::csvReadBack()
     const QList<ExportReading> readings = hostileReadings();
     QVERIFY(!writeCsvFile(path, readings, format));
 
-    const QJsonObject back = readBack({QStringLiteral("csv"), path, dialect});
+    const QJsonObject back = readExport({QStringLiteral("csv"), path, dialect});
     QVERIFY(back.value(QStringLiteral("bom")).toBool());
     const QJsonArray rows = back.value(QStringLiteral("rows")).toArray();
     QCOMPARE(rows.size(), readings.size() + 1);
@@ -188,7 +178,7 @@ void TestExportWriters::xlsxReadings()
     const ExportTable table = hostileTable();
     QVERIFY(!writeXlsxFile(path, table));
 
-    const QJsonObject back = readBack({QStringLiteral("xlsx"), path});
+    const QJsonObject back = readExport({QStringLiteral("xlsx"), path});
     QCOMPARE(back.value(QStringLiteral("order")).toArray().toVariantList(), (QVariantList{"Messwerte", "Statistik"}));
     const QJsonArray rows = back.value(QStringLiteral("sheets")).toObject().value(QStringLiteral("Messwerte")).toArray();
     QCOMPARE(rows.size(), table.readings.size() + 1);
@@ -232,7 +222,7 @@ void TestExportWriters::xlsxFigures()
     QVERIFY(!writeXlsxFile(path, table));
 
     const QJsonArray rows =
-        readBack({QStringLiteral("xlsx"), path}).value(QStringLiteral("sheets")).toObject().value(QStringLiteral("Statistik")).toArray();
+        readExport({QStringLiteral("xlsx"), path}).value(QStringLiteral("sheets")).toObject().value(QStringLiteral("Statistik")).toArray();
     QStringList heads;
     for (const QJsonValue cell : rows[0].toArray())
         heads << cell.toObject().value(QStringLiteral("v")).toString();
@@ -282,13 +272,13 @@ void TestExportWriters::xlsxLongEntryIsCutCsvKeepsIt()
     QVERIFY(!writeCsvFile(csv, table.readings, CsvFormat::German));
 
     // Excel holds 32,767 characters in a cell: the start of the entry and "…"
-    const QString cell = readBack({QStringLiteral("xlsx"), xlsx})
+    const QString cell = readExport({QStringLiteral("xlsx"), xlsx})
                              .value(QStringLiteral("sheets")).toObject().value(QStringLiteral("Messwerte")).toArray()[1]
                              .toArray()[5].toObject().value(QStringLiteral("v")).toString();
     QCOMPARE(cell.size(), 32767);
     QCOMPARE(cell.left(32766), QString::fromLatin1(entry.left(32766)));
     QCOMPARE(cell.back(), QChar(0x2026));
-    const QJsonArray csvRows = readBack({QStringLiteral("csv"), csv, QStringLiteral("de")}).value(QStringLiteral("rows")).toArray();
+    const QJsonArray csvRows = readExport({QStringLiteral("csv"), csv, QStringLiteral("de")}).value(QStringLiteral("rows")).toArray();
     QCOMPARE(csvRows[1].toArray()[5].toString(), QString::fromLatin1(entry));
 }
 
