@@ -33,14 +33,7 @@ using namespace evaluation;
 
 namespace {
 
-const QColor kPass(0x2E, 0x7D, 0x32);
-const QColor kFail(0xC6, 0x28, 0x28);
-const QColor kNone(0x61, 0x61, 0x61);
-
-QColor verdictColor(Verdict verdict)
-{
-    return verdict == Verdict::Pass ? kPass : verdict == Verdict::Fail ? kFail : kNone;
-}
+const QColor kFail = verdictColor(Verdict::Fail);
 
 QString html(const QString &text) { return text.toHtmlEscaped(); }
 
@@ -91,18 +84,14 @@ public:
             return block.verdict.reasons.join(QLatin1Char('\n'));
         if (role != Qt::DisplayRole)
             return {};
-        auto quantity = [&f](FigureColumn c) {
-            const QString text = germanFigure(f, c);
-            return text == QStringLiteral("–") || f.unit == Unit::None ? text : text + QLatin1Char(' ') + unitText(f.unit);
-        };
         switch (column) {
         case 0: return block.block.number;
         case 1: return germanFigure(f, FigureColumn::N);
-        case 2: return quantity(FigureColumn::Mean);
-        case 3: return quantity(FigureColumn::S);
-        case 4: return quantity(FigureColumn::Min);
-        case 5: return quantity(FigureColumn::Max);
-        case 6: return quantity(FigureColumn::Range);
+        case 2: return figureText(f, FigureColumn::Mean);
+        case 3: return figureText(f, FigureColumn::S);
+        case 4: return figureText(f, FigureColumn::Min);
+        case 5: return figureText(f, FigureColumn::Max);
+        case 6: return figureText(f, FigureColumn::Range);
         case 7: return germanFigure(f, FigureColumn::Cv);
         case 8: return germanFigure(f, FigureColumn::Invalid);
         case 9: return block.verdict.verdict == Verdict::None ? QStringLiteral("–") : verdictText(block.verdict.verdict);
@@ -126,21 +115,22 @@ public:
     }
     void setData(ChartData data)
     {
-        m_data = std::move(data);
+        // a long block's classes are counted once, not on every paint
+        m_chart.emplace(std::move(data), font());
         update();
     }
-    const ChartData &data() const { return m_data; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        ChartPainter(m_data, font()).paint(painter, QRectF(rect()).adjusted(6, 6, -6, -6));
+        if (m_chart)
+            m_chart->paint(painter, QRectF(rect()).adjusted(6, 6, -6, -6));
     }
 
 private:
-    ChartData m_data;
+    std::optional<ChartPainter> m_chart;
 };
 
 // ---- the window --------------------------------------------------------------------------
@@ -210,7 +200,11 @@ StatisticsWindow::StatisticsWindow(const DataListModel &list, QString programFol
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // widths from the font, not from the rows: a list of 50,000 blocks is not measured
+    const QString widest[] = {"Block", "99999", "9999,99 µm", "9999,99 µm", "9999,9 µm",
+                              "9999,9 µm", "9999,9 µm", "VK %", "ungültig", "nicht bestanden"};
+    for (int column = 0; column < 10; ++column)
+        m_table->setColumnWidth(column, m_table->fontMetrics().horizontalAdvance(widest[column]) + 14);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setMinimumHeight(m_table->fontMetrics().height() * 7);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSelectedBlock(); });
@@ -314,18 +308,24 @@ void StatisticsWindow::scheduleRefresh()
     m_stale = true;
     if (!isVisible() || m_refresh.isActive())
         return;
-    // at once, and during a transfer at most four times a second
-    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : 1000;
-    m_refresh.start(since >= 250 ? 0 : int(250 - since));
+    // At once; while a transfer runs at most four times a second, and a long list
+    // (each look at it costing more) less often: the reception keeps four fifths
+    // of the time at least.
+    const qint64 pause = std::max<qint64>(250, 4 * m_refreshCostMs);
+    const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : pause;
+    m_refresh.start(since >= pause ? 0 : int(pause - since));
 }
 
 void StatisticsWindow::refreshNow()
 {
     m_refresh.stop();
+    QElapsedTimer cost;
+    cost.start();
     m_blocks = splitBlocks(m_list.entries());
     m_stale = false;
-    m_lastRefresh.start();
     judgeAgain();
+    m_refreshCostMs = cost.elapsed();
+    m_lastRefresh.start();
 }
 
 namespace {
@@ -459,9 +459,7 @@ void StatisticsWindow::selectBlock(int index)
 void StatisticsWindow::showSelectedBlock()
 {
     const int index = selectedBlock();
-    const bool readings = std::any_of(m_evaluation.blocks.begin(), m_evaluation.blocks.end(), [](const BlockResult &b) {
-        return !b.block.readings.isEmpty() || !b.block.invalidEntries.isEmpty();
-    });
+    const bool readings = holdsReadings(m_evaluation);
     if (!readings || index < 0 || index >= m_evaluation.blocks.size()) {
         m_chart->setData({});
         m_details->setText(readings ? QString() : QStringLiteral("Die Liste enthält keine Messwerte."));
@@ -477,9 +475,7 @@ void StatisticsWindow::showSelectedBlock()
                     .arg(verdictColor(block.verdict.verdict).name(), html(verdictText(block.verdict.verdict)));
     QStringList gauge;
     for (const GaugeComparison &g : f.gauge) {
-        const QString value = g.gauge.statistic == Statistic::Count
-                                  ? germanNumber(g.gauge.value, 0)
-                                  : germanQuantity(g.gauge.value, g.gauge.decimals, g.gauge.unit != Unit::None ? g.gauge.unit : f.unit);
+        const QString value = gaugeText(f, g);
         gauge << (g.agrees ? html(statisticName(g.gauge.statistic) + QLatin1Char(' ') + value)
                            : QStringLiteral("<span style=\"color: %1;\">%2 ≠</span>")
                                  .arg(kFail.name(), html(statisticName(g.gauge.statistic) + QLatin1Char(' ') + value)));
@@ -508,18 +504,19 @@ EvaluationSettings StatisticsWindow::enteredSettings() const
     return settings;
 }
 
-void StatisticsWindow::saveSettings()
+void StatisticsWindow::saveSettings() { keepSettings(enteredSettings()); }
+
+void StatisticsWindow::keepSettings(const EvaluationSettings &settings)
 {
-    const EvaluationSettings entered = enteredSettings();
-    if (entered == m_settings)
+    if (settings == m_settings)
         return;
-    m_settings = entered;
+    m_settings = settings;
     if (const auto reason = saveEvaluationSettings(m_programFolder, m_settings); reason && !m_settingsFailureShown) {
         // said once: the evaluation itself works on
         m_settingsFailureShown = true;
-        showMessage(this, QStringLiteral("KALVENTO"),
-                    QStringLiteral("Die Regel und ihre Grenzen konnten nicht für das nächste Mal gespeichert werden.\n\n"
-                                   "Datei: %1\nGrund: %2")
+        showMessage(isVisible() ? this : parentWidget(), QStringLiteral("KALVENTO"),
+                    QStringLiteral("Die Regel, ihre Grenzen und die Angaben des Prüfberichts konnten nicht für das "
+                                   "nächste Mal gespeichert werden.\n\nDatei: %1\nGrund: %2")
                         .arg(QDir::toNativeSeparators(evaluationSettingsToWrite(m_programFolder)), *reason));
     }
 }
@@ -549,10 +546,11 @@ void StatisticsWindow::makeReport()
     if (choice == ReportDialog::Choice::Cancel)
         return;
     const ReportHead head = dialog.head();
+    EvaluationSettings settings = m_settings;
     for (ReportField field : kReportFields)
         if (reportFieldKept(field))
-            m_settings.head[field] = head[field];
-    (void)saveEvaluationSettings(m_programFolder, m_settings);
+            settings.head[field] = head[field];
+    keepSettings(settings);
 
     const ReportInput input{evaluation, m_list.entries(), head};
     if (choice == ReportDialog::Choice::Pdf) {
@@ -573,11 +571,8 @@ void StatisticsWindow::makeReport()
         return;
     QPrinter &printer = print.printer();
     if (!paintReport(printer, input)) {
-        const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
-                                                                  : QDir::toNativeSeparators(printer.outputFileName());
-        const QString where = target.isEmpty() ? QString() : QStringLiteral(" auf \"%1\"").arg(target);
         showMessage(owner, QStringLiteral("KALVENTO"),
-                    QStringLiteral("Der Prüfbericht konnte%1 nicht gedruckt werden.").arg(where));
+                    QStringLiteral("Der Prüfbericht konnte%1 nicht gedruckt werden.").arg(printTarget(printer)));
     }
 }
 

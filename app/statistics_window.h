@@ -76,6 +76,7 @@ private:
     void showSelectedBlock();
     void ruleChosen();
     void saveSettings();
+    void keepSettings(const EvaluationSettings &settings);
     EvaluationSettings enteredSettings() const;
 
     const DataListModel &m_list;
@@ -88,6 +89,7 @@ private:
     bool m_stale = true;
     QTimer m_refresh;
     QElapsedTimer m_lastRefresh;
+    qint64 m_refreshCostMs = 0;
     bool m_placed = false;
 
     QComboBox *m_rule = nullptr;

@@ -97,12 +97,9 @@ void printList(DocumentHost &host)
     shared.DataText = host.dataList().entries().text();
     QPrinter &printer = drucken1.printer();
     if (!printLines(printer, printoutLines(shared.DataText))) {
-        const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
-                                                                  : QDir::toNativeSeparators(printer.outputFileName());
-        const QString where = target.isEmpty() ? QString() : QStringLiteral(" auf \"%1\"").arg(target);
         showFailure(host, QStringLiteral("Die Liste konnte%1 nicht gedruckt werden.\n\n"
                                          "Die Liste bleibt unverändert.")
-                              .arg(where));
+                              .arg(printTarget(printer)));
     }
 }
 

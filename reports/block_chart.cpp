@@ -2,6 +2,8 @@
 
 #include "evaluation/german_numbers.h"
 
+#include <algorithm>
+
 namespace kalvento {
 
 using namespace evaluation;
@@ -63,6 +65,54 @@ ChartData blockChartData(const BlockResult &block, const RuleLimits &limits)
                                     + germanFigure(block.figures, FigureColumn::Mean),
                                 ChartLine::Kind::Mean, ChartLine::Bound::None};
     return data;
+}
+
+QString withUnit(const QString &number, Unit unit)
+{
+    if (number == QStringLiteral("–") || unit == Unit::None)
+        return number;
+    return number + QLatin1Char(' ') + unitText(unit);
+}
+
+QString figureText(const Figures &figures, FigureColumn column)
+{
+    const QString text = germanFigure(figures, column);
+    switch (column) {
+    case FigureColumn::N:
+    case FigureColumn::Invalid:
+    case FigureColumn::Cv:
+        return text;
+    default:
+        return withUnit(text, figures.unit);
+    }
+}
+
+QString gaugeText(const Figures &figures, const GaugeComparison &gauge)
+{
+    const GaugeFigure &g = gauge.gauge;
+    if (g.statistic == Statistic::Count)
+        return germanNumber(g.value, 0);
+    return withUnit(germanNumber(g.value, g.decimals), g.unit != Unit::None ? g.unit : figures.unit);
+}
+
+QColor verdictColor(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Pass:
+        return QColor(0x2E, 0x7D, 0x32);
+    case Verdict::Fail:
+        return QColor(0xC6, 0x28, 0x28);
+    case Verdict::None:
+        break;
+    }
+    return QColor(0x61, 0x61, 0x61);
+}
+
+bool holdsReadings(const Evaluation &evaluation)
+{
+    return std::any_of(evaluation.blocks.begin(), evaluation.blocks.end(), [](const BlockResult &block) {
+        return !block.block.readings.isEmpty() || !block.block.invalidEntries.isEmpty();
+    });
 }
 
 } // namespace kalvento

@@ -94,7 +94,11 @@ struct Layout {
 
 } // namespace
 
-ChartPainter::ChartPainter(ChartData data, QFont font) : m_data(std::move(data)), m_font(std::move(font)) {}
+ChartPainter::ChartPainter(ChartData data, QFont font)
+    : m_data(std::move(data)), m_font(std::move(font)), m_classes(histogram(m_data.readings)),
+      m_values(valueAxis(m_data.readings, m_data.readings.isEmpty() ? QList<ChartLine>() : m_data.lines))
+{
+}
 
 QColor ChartPainter::readingColor() { return kReading; }
 QColor ChartPainter::failingColor() { return kFailing; }
@@ -218,9 +222,9 @@ void ChartPainter::paint(QPainter &painter, const QRectF &area) const
     };
 
     const QList<double> &readings = m_data.readings;
-    const Axis values = valueAxis(readings, readings.isEmpty() ? QList<ChartLine>() : m_data.lines);
+    const Axis &values = m_values;
     const Axis index = indexAxis(readings.size());
-    const Histogram classes = histogram(readings);
+    const Histogram &classes = m_classes;
     const int highest = classes.counts.isEmpty() ? 1 : std::max(1, *std::max_element(classes.counts.begin(), classes.counts.end()));
     const double countStep = std::max(1.0, niceStep(highest / 3.0));
     const double countTop = std::ceil(highest / countStep) * countStep;

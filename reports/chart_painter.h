@@ -38,7 +38,8 @@ struct ChartData {
 
 class ChartPainter {
 public:
-    // font: the size of the chart's texts (scaled to the device painted on).
+    // font: the size of the chart's texts (scaled to the device painted on). The
+    // classes and the axes are made here, once, however often the chart is painted.
     explicit ChartPainter(ChartData data, QFont font = {});
 
     // Paints into area (in the painter's coordinates): run chart on the left,
@@ -79,6 +80,8 @@ public:
 private:
     ChartData m_data;
     QFont m_font;
+    Histogram m_classes;
+    Axis m_values;
 };
 
 } // namespace kalvento

@@ -76,11 +76,6 @@ namespace {
 
 // ---- the look ---------------------------------------------------------------------
 
-const QString kPass = QStringLiteral("#2E7D32");
-const QString kFail = QStringLiteral("#C62828");
-const QString kNone = QStringLiteral("#616161");
-const QString kHeadBack = QStringLiteral("#EEF2F8");
-
 QFont textFont(qreal points)
 {
     QFont font(QStringLiteral("Arial"));
@@ -98,15 +93,8 @@ QFont monoFont(qreal points)
     return font;
 }
 
-QString verdictColor(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Pass: return kPass;
-    case Verdict::Fail: return kFail;
-    case Verdict::None: break;
-    }
-    return kNone;
-}
+// The colour of a verdict for the report's HTML.
+QString colorOf(Verdict verdict) { return verdictColor(verdict).name(); }
 
 QString esc(const QString &text) { return text.toHtmlEscaped(); }
 
@@ -117,20 +105,6 @@ Unit listUnit(const Evaluation &evaluation)
         if (block.figures.n > 0 && block.figures.unit != Unit::None)
             return block.figures.unit;
     return Unit::None;
-}
-
-bool holdsReadings(const Evaluation &evaluation)
-{
-    return std::any_of(evaluation.blocks.begin(), evaluation.blocks.end(), [](const BlockResult &block) {
-        return !block.block.readings.isEmpty() || !block.block.invalidEntries.isEmpty();
-    });
-}
-
-QString withUnit(const QString &number, Unit unit)
-{
-    if (number == QStringLiteral("–") || unit == Unit::None)
-        return number;
-    return number + QChar(0x00A0) + unitText(unit);
 }
 
 // ---- the text of the report ----------------------------------------------------
@@ -182,7 +156,7 @@ QString headHtml(const ReportInput &input)
         if (block.verdict.verdict == Verdict::Pass)
             ++passed;
     }
-    const QString color = verdictColor(evaluation.verdict);
+    const QString color = colorOf(evaluation.verdict);
     QString verdict = evaluation.verdict == Verdict::None ? QStringLiteral("keine Bewertung")
                                                           : verdictText(evaluation.verdict);
     html += QStringLiteral("<p>&nbsp;</p><table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr><td style=\"border: 1.5pt solid %1;\">"
@@ -207,10 +181,9 @@ QString headHtml(const ReportInput &input)
                                "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>"
                                "<td style=\"color: %8;\">%9</td></tr>")
                     .arg(block.block.number)
-                    .arg(germanFigure(f, FigureColumn::N), withUnit(germanFigure(f, FigureColumn::Mean), f.unit),
-                         withUnit(germanFigure(f, FigureColumn::S), f.unit), withUnit(germanFigure(f, FigureColumn::Min), f.unit),
-                         withUnit(germanFigure(f, FigureColumn::Max), f.unit), germanFigure(f, FigureColumn::Invalid),
-                         verdictColor(block.verdict.verdict),
+                    .arg(figureText(f, FigureColumn::N), figureText(f, FigureColumn::Mean), figureText(f, FigureColumn::S),
+                         figureText(f, FigureColumn::Min), figureText(f, FigureColumn::Max), figureText(f, FigureColumn::Invalid),
+                         colorOf(block.verdict.verdict),
                          esc(block.verdict.verdict == Verdict::None ? QStringLiteral("–")
                                                                     : verdictText(block.verdict.verdict)));
     }
@@ -221,16 +194,13 @@ QString headHtml(const ReportInput &input)
 }
 
 // The instrument's own figure of a kind, as text with its unit; empty without one.
-QString gaugeText(const Figures &f, Statistic statistic, bool *disagrees)
+QString gaugeOf(const Figures &f, Statistic statistic, bool *disagrees)
 {
-    for (const GaugeComparison &g : f.gauge) {
-        if (g.gauge.statistic != statistic)
-            continue;
-        *disagrees = !g.agrees;
-        if (statistic == Statistic::Count)
-            return germanNumber(g.gauge.value, 0);
-        return withUnit(germanNumber(g.gauge.value, g.gauge.decimals), g.gauge.unit != Unit::None ? g.gauge.unit : f.unit);
-    }
+    for (const GaugeComparison &g : f.gauge)
+        if (g.gauge.statistic == statistic) {
+            *disagrees = !g.agrees;
+            return gaugeText(f, g);
+        }
     return {};
 }
 
@@ -240,7 +210,7 @@ QString blockHtml(const BlockResult &block, const RuleLimits &limits)
     const BlockVerdict &v = block.verdict;
     QString html = QStringLiteral("<h2>Block %1").arg(block.block.number);
     if (v.verdict != Verdict::None)
-        html += QStringLiteral(" – <span style=\"color: %1;\">%2</span>").arg(verdictColor(v.verdict), esc(verdictText(v.verdict)));
+        html += QStringLiteral(" – <span style=\"color: %1;\">%2</span>").arg(colorOf(v.verdict), esc(verdictText(v.verdict)));
     html += QStringLiteral("</h2>");
 
     const bool gauge = !f.gauge.isEmpty();
@@ -251,29 +221,26 @@ QString blockHtml(const BlockResult &block, const RuleLimits &limits)
         QString name;
         FigureColumn column;
         std::optional<Statistic> statistic;
-        bool unit;
     };
     const Row rows[] = {
-        {QStringLiteral("Anzahl n"), FigureColumn::N, Statistic::Count, false},
-        {QStringLiteral("Mittelwert"), FigureColumn::Mean, Statistic::Mean, true},
-        {QStringLiteral("Standardabweichung s"), FigureColumn::S, Statistic::Deviation, true},
-        {QStringLiteral("Minimum"), FigureColumn::Min, Statistic::Minimum, true},
-        {QStringLiteral("Maximum"), FigureColumn::Max, Statistic::Maximum, true},
-        {QStringLiteral("Spannweite"), FigureColumn::Range, std::nullopt, true},
-        {QStringLiteral("Variationskoeffizient"), FigureColumn::Cv, std::nullopt, false},
-        {QStringLiteral("ungültige Messwerte"), FigureColumn::Invalid, std::nullopt, false},
+        {QStringLiteral("Anzahl n"), FigureColumn::N, Statistic::Count},
+        {QStringLiteral("Mittelwert"), FigureColumn::Mean, Statistic::Mean},
+        {QStringLiteral("Standardabweichung s"), FigureColumn::S, Statistic::Deviation},
+        {QStringLiteral("Minimum"), FigureColumn::Min, Statistic::Minimum},
+        {QStringLiteral("Maximum"), FigureColumn::Max, Statistic::Maximum},
+        {QStringLiteral("Spannweite"), FigureColumn::Range, std::nullopt},
+        {QStringLiteral("Variationskoeffizient"), FigureColumn::Cv, std::nullopt},
+        {QStringLiteral("ungültige Messwerte"), FigureColumn::Invalid, std::nullopt},
     };
     for (const Row &row : rows) {
-        QString ours = germanFigure(f, row.column);
-        if (row.unit)
-            ours = withUnit(ours, f.unit);
-        else if (row.column == FigureColumn::Cv && ours != QStringLiteral("–"))
+        QString ours = figureText(f, row.column);
+        if (row.column == FigureColumn::Cv && ours != QStringLiteral("–"))
             ours += QStringLiteral("\u00A0%");
         bool disagrees = false;
-        const QString theirs = row.statistic ? gaugeText(f, *row.statistic, &disagrees) : QString();
+        const QString theirs = row.statistic ? gaugeOf(f, *row.statistic, &disagrees) : QString();
         html += QStringLiteral("<tr><td>%1</td><td class=\"n\">%2</td>").arg(esc(row.name), esc(ours));
         if (gauge)
-            html += disagrees ? QStringLiteral("<td class=\"n\" style=\"color: %1; font-weight: bold;\">%2 ≠</td>").arg(kFail, esc(theirs))
+            html += disagrees ? QStringLiteral("<td class=\"n\" style=\"color: %1; font-weight: bold;\">%2 ≠</td>").arg(colorOf(Verdict::Fail), esc(theirs))
                               : QStringLiteral("<td class=\"n\">%1</td>").arg(esc(theirs));
         html += QStringLiteral("</tr>");
     }
@@ -294,7 +261,7 @@ QString blockHtml(const BlockResult &block, const RuleLimits &limits)
     }
 
     if (!v.reasons.isEmpty()) {
-        html += QStringLiteral("<p style=\"color: %1; font-weight: bold;\">Nicht erfüllt:</p><ul>").arg(kFail);
+        html += QStringLiteral("<p style=\"color: %1; font-weight: bold;\">Nicht erfüllt:</p><ul>").arg(colorOf(Verdict::Fail));
         for (const QString &reason : v.reasons)
             html += QStringLiteral("<li>%1</li>").arg(esc(reason));
         html += QStringLiteral("</ul>");
@@ -550,7 +517,7 @@ void Report::lay()
     const Evaluation &evaluation = m_input.evaluation;
     m_pieces.push_back(Piece{textDocument(headHtml(m_input)), nullptr, false, {}});
     for (const BlockResult &block : evaluation.blocks)
-        m_pieces.push_back(Piece{textDocument(blockHtml(block, evaluation.limits)), &block, true, {}});
+        m_pieces.push_back(Piece{textDocument(blockHtml(block, evaluation.limits)), block.figures.n > 0 ? &block : nullptr, true, {}});
 
     newPage();
     for (Piece &piece : m_pieces)

@@ -1,10 +1,13 @@
 // The inspection report of 10,000 readings (10 blocks of 1,000, as a block
 // printout sends them, with the instrument's own figures and an invalid reading
 // now and then), written as a PDF: time, pages, size and the process's peak
-// memory; and the chart of a block of 10,000 readings painted on a window-sized
-// image, as the Statistik window draws it.
+// memory; the chart of a block of 10,000 readings painted on a window-sized
+// image, as the Statistik window draws it; and the Statistik window following a
+// list of 1,000,000 readings in 50,000 blocks.
 
+#include "app/statistics_window.h"
 #include "core/line_store.h"
+#include "documents/data_list_model.h"
 #include "evaluation/evaluation.h"
 #include "reports/block_chart.h"
 #include "reports/chart_painter.h"
@@ -12,7 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -59,7 +62,7 @@ double peakMb()
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     RuleLimits limits;
     limits.rule = RuleKind::Iso19840;
@@ -114,5 +117,22 @@ int main(int argc, char **argv)
         chartBest = std::min(chartBest, t.nsecsElapsed() / 1e6);
     }
     std::printf("Chart of one block of 10,000 readings on 800 x 320 pixels: %.1f ms\n", chartBest);
+
+    // the window shown over a long list, its figures made anew as after a transfer
+    DataListModel list;
+    list.setEntries(printout(50000, 20));
+    StatisticsWindow window(list, dir.path(), nullptr);
+    window.show();
+    QCoreApplication::processEvents();
+    double refreshBest = 1e18;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        window.refreshNow();
+        QCoreApplication::processEvents();
+        refreshBest = std::min(refreshBest, t.nsecsElapsed() / 1e6);
+    }
+    std::printf("Statistik window over 1,000,000 readings in 50,000 blocks, figures made and shown anew: %.0f ms\n",
+                refreshBest);
     return 0;
 }

@@ -314,6 +314,23 @@ private slots:
         QCOMPARE(offered[ReportField::Date], todayText());
     }
 
+    // Where the settings cannot be written, that is said once, and the window works on.
+    void settingsThatCannotBeKeptAreNamedOnce()
+    {
+        QVERIFY(QDir().mkpath(t->folder.filePath(QStringLiteral("Auswertung.json")))); // a folder in the file's place
+        t->window->dataList().setLines(printout({{kGood, 0}}));
+        StatisticsWindow *s = openStatistics(*t->window);
+        QCOMPARE(s->findChild<QComboBox *>(QStringLiteral("rule"))->currentData().toString(), QString());
+        enterRule(*s, QStringLiteral("plain"), {}, QStringLiteral("30"));
+        enterRule(*s, QStringLiteral("iso19840"), QStringLiteral("40"));
+        QCOMPARE(t->recorders.messages.size(), 1);
+        const QString text = t->recorders.messages.constFirst().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(t->folder.filePath(QStringLiteral("Auswertung.json"))))
+                     && text.contains(QStringLiteral("Grund: ")),
+                 qPrintable(text));
+        QCOMPARE(verdictText(*s), QStringLiteral("Ergebnis: bestanden"));
+    }
+
     void lockedDuringATransfer()
     {
         QList<QByteArray> lines = printout({{kGood, 0}});

@@ -4,6 +4,7 @@
 
 #include "tests/support/pdf_text.h"
 
+#include "reports/block_chart.h"
 #include "reports/chart_painter.h"
 
 #include <QImage>
@@ -145,6 +146,37 @@ private slots:
         QCOMPARE(sum, readings.size());
         QVERIFY(h.counts.size() >= 5 && h.counts.size() <= 80);
         QVERIFY(h.counts.constFirst() > 0 && h.counts.constLast() > 0);
+    }
+
+    // The lines each rule draws, named with German numbers, and which of them make
+    // a reading red: only limits the rule sets on single readings.
+    void ruleLines_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QStringList>("lines"); // "name L" lower, "name U" upper, "name -" no bound
+
+        QTest::newRow("no rule") << "" << QStringList{};
+        QTest::newRow("plain, both") << "plain" << QStringList{"Min 30 L", "Max 46,2 U"};
+        QTest::newRow("iso19840 with maximum") << "iso19840" << QStringList{"NDFT 40 -", "80 % NDFT 32 L", "Max 46,2 U"};
+        QTest::newRow("imo-pspc") << "imo-pspc" << QStringList{"NDFT 40 -", "90 % NDFT 36 L"};
+        QTest::newRow("sspc-pa2: spots are judged, not readings")
+            << "sspc-pa2" << QStringList{"Min 30 -", "80 % Min 24 -", "Max 46,2 -", "120 % Max 55,44 -"};
+    }
+    void ruleLines()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QStringList, lines);
+        evaluation::RuleLimits limits;
+        limits.rule = evaluation::ruleFromName(rule);
+        limits.nominal = 40;
+        limits.minimum = 30;
+        limits.maximum = 46.2;
+        QStringList drawn;
+        for (const ChartLine &line : kalvento::ruleLines(limits)) {
+            const char bound = line.bound == ChartLine::Bound::Lower ? 'L' : line.bound == ChartLine::Bound::Upper ? 'U' : '-';
+            drawn << line.label + QLatin1Char(' ') + QLatin1Char(bound);
+        }
+        QCOMPARE(drawn, lines);
     }
 
     // A reading beyond a bound is drawn red; without a bound none is. The line
