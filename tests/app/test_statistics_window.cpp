@@ -453,6 +453,26 @@ private slots:
         QCOMPARE(sim.stop(), 0);
     }
 
+    // The report from the menu alone: the Statistik window stays closed, the rule
+    // kept from last time holds.
+    void reportWithoutTheStatistikWindow()
+    {
+        QVERIFY(t->folder.write(QStringLiteral("Auswertung.json"), R"({"regel": "imo-pspc", "ndft": "41"})"));
+        t->window->dataList().setLines(printout({{kGood, 0}}));
+        ReportAnswer answer;
+        const QString path = t->folder.filePath(QStringLiteral("mes/Bericht.pdf"));
+        t->recorders.answers << path;
+        item(*t->window, "mnuPruefbericht")->trigger();
+        QCOMPARE(answer.asked, 1);
+        auto *s = t->window->findChild<StatisticsWindow *>(QStringLiteral("Statistik"));
+        QVERIFY(s && !s->isVisible());
+        const PdfPages pdf = readPdfPages(path);
+        QVERIFY2(pdf.ok, qPrintable(pdf.error));
+        QVERIFY(pdf.flat().contains(QStringLiteral("IMO PSPC: NDFT 41 µm")));
+        // 39.8 and 40.9 are below the NDFT: 8 of 10 readings reach it, not 90 %
+        QVERIFY(pdf.flat().contains(QStringLiteral("Gesamtergebnis: nicht bestanden")));
+    }
+
     // Printing goes through the print dialog; cancel prints nothing.
     void reportPrinted_data()
     {
