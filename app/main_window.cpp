@@ -152,7 +152,7 @@ MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl
         connectMenuItem(item, [this, instrument = instrument] { runInstrument(instrument); });
     connectMenuItem(ui->mnuStatistik, [this] { showStatistics(); });
     connectMenuItem(ui->mnuPruefbericht, [this] { statistics().makeReport(); });
-    // "Messwerte exportieren..." is connected here, after the report
+    connectMenuItem(ui->mnuExport, [this] { statistics().exportReadings(); });
     connectMenuItem(ui->mnuHelp1, [this] { OpenHelpPage(); });
     connectMenuItem(ui->mnuInfo, [this] { showVersion(); });
 

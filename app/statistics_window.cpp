@@ -7,6 +7,8 @@
 #include "evaluation/german_numbers.h"
 #include "reports/block_chart.h"
 #include "reports/chart_painter.h"
+#include "reports/export_dialog.h"
+#include "reports/export_evaluation.h"
 #include "ui/message_box.h"
 
 #include <QAbstractTableModel>
@@ -221,7 +223,10 @@ StatisticsWindow::StatisticsWindow(const DataListModel &list, QString programFol
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_report);
-    // "Messwerte exportieren..." takes its place beside the report
+    m_export = new QPushButton(QStringLiteral("Messwerte &exportieren..."), this);
+    m_export->setObjectName(QStringLiteral("export"));
+    connect(m_export, &QPushButton::clicked, this, [this] { exportReadings(); });
+    buttons->addWidget(m_export);
     buttons->addStretch(1);
     buttons->addWidget(close);
 
@@ -516,7 +521,11 @@ void StatisticsWindow::keepSettings(const EvaluationSettings &settings)
     }
 }
 
-void StatisticsWindow::setCommandsEnabled(bool enabled) { m_report->setEnabled(enabled); }
+void StatisticsWindow::setCommandsEnabled(bool enabled)
+{
+    m_report->setEnabled(enabled);
+    m_export->setEnabled(enabled);
+}
 
 void StatisticsWindow::makeReport()
 {
@@ -564,6 +573,19 @@ void StatisticsWindow::makeReport()
         showMessage(owner, QStringLiteral("KALVENTO"),
                     QStringLiteral("Der Prüfbericht konnte%1 nicht gedruckt werden.").arg(printTarget(printer)));
     }
+}
+
+void StatisticsWindow::exportReadings()
+{
+    if (!m_export->isEnabled())
+        return;
+    refreshNow();
+    saveSettings();
+    // what the window shows, judged by the limits entered
+    const Evaluation evaluation = m_evaluation;
+    QWidget *owner = parentWidget() ? parentWidget() : this;
+    kalvento::exportReadings(isVisible() ? this : owner, documentsFolder(m_programFolder),
+                             [&] { return exportTable(m_list.entries(), evaluation); });
 }
 
 } // namespace kalvento

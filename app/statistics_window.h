@@ -46,11 +46,13 @@ public:
     int selectedBlock() const;
     void selectBlock(int index);
 
-    // The report and its commands are locked while a transfer runs.
+    // The report, the export and their commands are locked while a transfer runs.
     void setCommandsEnabled(bool enabled);
 
     // "Prüfbericht...": asks for the head, then saves the report as PDF or prints it.
     void makeReport();
+    // "Messwerte exportieren...": the readings and the figures shown, as .xlsx or CSV.
+    void exportReadings();
 
     // Evaluates the list now (otherwise it follows at the next turn of the event loop).
     void refreshNow();
@@ -105,6 +107,7 @@ private:
     QLabel *m_details = nullptr;
     ChartView *m_chart = nullptr;
     QPushButton *m_report = nullptr;
+    QPushButton *m_export = nullptr;
 
     CommonFileDialog m_reportFile;
 };

@@ -216,6 +216,7 @@ ParsedArguments parseStats(const QStringList &arguments)
     StatsOptions &stats = parsed.stats;
     RuleLimits &limits = stats.limits;
     QList<LimitField> given;
+    bool csvFormatGiven = false;
     bool fieldsGiven = false;
     const auto number = [&given](LimitField field, std::optional<double> &target) {
         return [field, &target, &given](const QString &value) -> std::optional<QString> {
@@ -250,6 +251,17 @@ ParsedArguments parseStats(const QStringList &arguments)
              return std::nullopt;
          }},
         flagOption(QStringLiteral("--json"), stats.json),
+        pathOption(QStringLiteral("--xlsx"), stats.xlsxPath),
+        pathOption(QStringLiteral("--csv"), stats.csvPath),
+        {QStringLiteral("--csv-format"), true, false,
+         [&stats, &csvFormatGiven](const QString &value) -> std::optional<QString> {
+             const auto format = csvFormatNamed(value);
+             if (!format)
+                 return QStringLiteral("Unbekanntes CSV-Format „%1“: erlaubt sind de und en.").arg(shortQuote(value));
+             stats.csvFormat = *format;
+             csvFormatGiven = true;
+             return std::nullopt;
+         }},
         pathOption(QStringLiteral("--report"), stats.reportPath),
         {QStringLiteral("--field"), true, true,
          [&stats, &fieldsGiven](const QString &value) -> std::optional<QString> {
@@ -278,6 +290,8 @@ ParsedArguments parseStats(const QStringList &arguments)
     if (input.isEmpty())
         return fail(QStringLiteral("Der Dateiname ist leer."));
     stats.input = input == QLatin1String("-") ? input : absolute(input);
+    if (csvFormatGiven && stats.csvPath.isEmpty())
+        return fail(QStringLiteral("--csv-format gilt nur zusammen mit --csv."));
     for (LimitField field : given) {
         if (!limits.rule)
             return fail(QStringLiteral("%1 gilt nur zusammen mit --rule.").arg(limitOption(field)));
@@ -347,6 +361,7 @@ QString usageText(Command command)
         "  kalvento-cli ports [--assign N GERÄTEDATEI]\n"
         "  kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X] [--spot N] [--json]\n"
         "                    [--report DATEI.pdf [--field NAME=TEXT ...]]\n"
+        "                    [--xlsx DATEI] [--csv DATEI [--csv-format de|en]]\n"
         "  kalvento-cli [transfer | ports | stats] --help\n");
 
     if (command == Command::Ports)
@@ -369,6 +384,7 @@ QString usageText(Command command)
         return QStringLiteral(
             "Aufruf: kalvento-cli stats DATEI|- [--rule REGEL] [--nominal X] [--min X] [--max X]\n"
             "                          [--spot N] [--json] [--report DATEI.pdf [--field NAME=TEXT ...]]\n"
+            "                          [--xlsx DATEI] [--csv DATEI [--csv-format de|en]]\n"
             "\n"
             "Liest eine .mes-Datei (oder mit - die Standardeingabe, etwa von\n"
             "„kalvento-cli transfer ... |“) und zeigt je Block Anzahl, Mittelwert,\n"
@@ -394,13 +410,18 @@ QString usageText(Command command)
             "  --field NAME=TEXT\n"
             "                 ein Feld des Berichtskopfs, mehrfach: auftrag, pruefort,\n"
             "                 pruefer, messgeraet, sonde, datum (Vorgabe: heute), bemerkung\n"
+            "  --xlsx DATEI   zusätzlich Messwerte und Statistik als Excel-Arbeitsmappe\n"
+            "  --csv DATEI    zusätzlich die Messwerte als CSV-Datei (UTF-8)\n"
+            "  --csv-format de|en\n"
+            "                 de: Semikolon und Dezimalkomma (Vorgabe),\n"
+            "                 en: Komma und Dezimalpunkt\n"
             "  -h, --help     diese Hilfe\n"
             "\n"
             "Zahlen mit Dezimalpunkt oder Dezimalkomma; Grenzwerte in der Einheit der Messwerte.\n"
             "\n"
             "Rückgabewert:\n"
             "  0  bestanden, oder ohne Regel\n"
-            "  1  Fehler beim Lesen der Datei oder beim Schreiben des Berichts\n"
+            "  1  Fehler beim Lesen der Datei, beim Schreiben des Berichts oder eines Exports\n"
             "  2  falscher Aufruf (etwa eine Regel ohne ihre Grenzwerte)\n"
             "  5  nicht bestanden: ein Block verfehlt die Regel, oder kein Block enthält\n"
             "     Messwerte\n");

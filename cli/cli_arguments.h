@@ -3,11 +3,13 @@
 //   kalvento-cli transfer INSTRUMENT [--port N | --device PATH] [-o FILE] [--blocks BASE]
 //   kalvento-cli ports [--assign N DEVICE]
 //   kalvento-cli stats FILE|- [--rule NAME] [--nominal X] [--min X] [--max X] [--spot N] [--json]
+//                      [--xlsx FILE] [--csv FILE [--csv-format de|en]]
 //   --help for each
 
 #include "evaluation/rules.h"
 #include "reports/inspection_report.h"
 #include "instruments/transfer.h"
+#include "reports/csv_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,9 @@ struct StatsOptions {
     QString input;                   // "-": standard input; otherwise the absolute path
     evaluation::RuleLimits limits;   // the rule and its limits, checked
     bool json = false;               // --json: one JSON object instead of the table
+    QString xlsxPath;                // --xlsx FILE, absolute; empty: no workbook
+    QString csvPath;                 // --csv FILE, absolute; empty: no CSV
+    CsvFormat csvFormat = CsvFormat::German; // --csv-format de|en
     QString reportPath;              // --report FILE, absolute; empty: no report
     ReportHead reportHead;           // --field NAME=TEXT, the last one of a name wins
 };

@@ -3,6 +3,9 @@
 #include "cli/console_io.h"
 #include "core/file_write.h"
 #include "documents/mes_file.h"
+#include "reports/csv_export.h"
+#include "reports/export_evaluation.h"
+#include "reports/xlsx_export.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -187,6 +190,31 @@ QByteArray statsJson(const Evaluation &result)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+// The files of --xlsx and --csv; a failure is named on standard error, and the
+// other file is still written.
+bool writeExports(const StatsOptions &options, const ExportTable &table)
+{
+    bool written = true;
+    const auto report = [&written](const QString &path, const std::optional<QString> &reason) {
+        if (!reason)
+            return;
+        written = false;
+        (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: Die Messwerte konnten nicht nach „%1“ exportiert werden: %2\n"
+                                                     "Eine vorhandene Datei dieses Namens bleibt unverändert.\n")
+                                          .arg(path, *reason)
+                                          .toUtf8());
+    };
+    if (!options.xlsxPath.isEmpty())
+        report(options.xlsxPath, writeXlsxFile(options.xlsxPath, table));
+    if (!options.csvPath.isEmpty())
+        report(options.csvPath, writeCsvFile(options.csvPath, table.readings, options.csvFormat));
+    return written;
+}
+
+} // namespace
+
 int runStatsCommand(const StatsOptions &options)
 {
     QByteArray bytes;
@@ -213,14 +241,20 @@ int runStatsCommand(const StatsOptions &options)
                        QStringLiteral("kalvento-cli: Die Ausgabe kann nicht geschrieben werden: %1.\n").arg(*reason).toUtf8());
         return exit_code::Failed;
     }
+    // Each file asked for is written, whichever failed before it.
+    bool written = true;
     if (!options.reportPath.isEmpty()) {
         if (const auto failure = writeReportPdf(options.reportPath, ReportInput{result, entries, options.reportHead})) {
             (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: Der Prüfbericht „%1“ kann nicht geschrieben werden: %2. %3\n")
                                               .arg(options.reportPath, failure->reason, existingFileNote(*failure))
                                               .toUtf8());
-            return exit_code::Failed;
+            written = false;
         }
     }
+    if (!writeExports(options, exportTable(entries, result)))
+        written = false;
+    if (!written)
+        return exit_code::Failed;
     return result.verdict == Verdict::Fail ? exit_code::RuleFailed : exit_code::Ok;
 }
 

@@ -185,7 +185,7 @@ private slots:
     void lockedItemsIgnoreATrigger()
     {
         t->window->MenueGesperrt();
-        for (const char *name : {"mnuEnd", "mnuInfo", "mnuHelp1", "mnuOpen", "mnuTemboFN", "mnuFX2400", "mnuStatistik", "mnuPruefbericht"})
+        for (const char *name : {"mnuEnd", "mnuInfo", "mnuHelp1", "mnuOpen", "mnuTemboFN", "mnuFX2400", "mnuStatistik", "mnuPruefbericht", "mnuExport"})
             item(*t->window, name)->trigger();
         QCoreApplication::processEvents();
         QVERIFY(t->recorders.messages.isEmpty());

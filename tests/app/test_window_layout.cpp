@@ -298,6 +298,7 @@ private slots:
             " | mnuAuswertung | &Auswertung",
             "-mnuStatistik | &Statistik | Ctrl+T",
             "-mnuPruefbericht | &Prüfbericht... | Ctrl+R",
+            "-mnuExport | Messwerte &exportieren... | ",
             " | mnuHelp | &Hilfe",
             "-mnuHelp1 | &Kalvento Hilfe  | F1",
             "-mnuInfo | Info | ",

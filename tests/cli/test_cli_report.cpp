@@ -15,28 +15,13 @@ using namespace kalvento::test;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 // The tool without a display: no DISPLAY, no platform chosen.
-Run runStats(const QStringList &arguments)
+StatsRun runWithoutDisplay(const QStringList &arguments)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
-    process.setProcessEnvironment(environment);
-    process.start(CliProcess::program(), QStringList{"stats"} + arguments);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runStats(arguments, {}, environment);
 }
 
 } // namespace
@@ -54,7 +39,7 @@ private slots:
     void reportWithFields()
     {
         const QString path = dir.filePath(QStringLiteral("Prüfbericht Brücke.pdf"));
-        const Run run = runStats({fixturePath(QStringLiteral("inspection.mes")), "--rule", "iso19840", "--nominal", "40",
+        const StatsRun run = runWithoutDisplay({fixturePath(QStringLiteral("inspection.mes")), "--rule", "iso19840", "--nominal", "40",
                                   "--report", path, "--field", "auftrag=Brücke Nord", "--field", "Prüfer=M. Köhler",
                                   "--field=datum=03.02.2026", "--field", "bemerkung=a=b", "--field", "auftrag=Brücke Süd"});
         QCOMPARE(run.exitCode, 5);
@@ -86,7 +71,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const Run run = runStats(QStringList{fixturePath(QStringLiteral("inspection.mes"))} + arguments);
+        const StatsRun run = runWithoutDisplay(QStringList{fixturePath(QStringLiteral("inspection.mes"))} + arguments);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err);
         QVERIFY(run.out.isEmpty());
@@ -95,7 +80,7 @@ private slots:
     void reportThatCannotBeWritten()
     {
         const QString path = dir.filePath(QStringLiteral("fehlt/Bericht.pdf"));
-        const Run run = runStats({fixturePath(QStringLiteral("inspection.mes")), "--report", path});
+        const StatsRun run = runWithoutDisplay({fixturePath(QStringLiteral("inspection.mes")), "--report", path});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.out.contains("Block"));
         const QString err = QString::fromUtf8(run.err);

@@ -15,30 +15,6 @@ using namespace kalvento::test;
 
 namespace {
 
-struct StatsRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// kalvento-cli stats with these arguments; `input` on standard input.
-StatsRun runStats(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(CliProcess::program(), QStringList{"stats"} + arguments);
-    StatsRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
 QJsonObject parsedJson(const QByteArray &bytes)
 {
     QJsonParseError error;

@@ -3,6 +3,7 @@
 #include "core/file_write.h"
 #include "documents/mes_file.h"
 #include "fake_document_host.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/unprivileged.h"
 
 #include <QDir>
@@ -11,10 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace kalvento;
+using kalvento::test::FileSizeLimit;
 
 using Entries = QList<QByteArray>;
 
@@ -46,29 +45,6 @@ QStringList folderState(const QString &folder)
                                                  : QStringLiteral(": ") + QString::fromLatin1(fileBytes(info.filePath()).toHex()));
     return state;
 }
-
-// Writes fail beyond a size for as long as this lives: a disk that fills up
-// under the save, also for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 const Entries highByteEntries{QByteArray("Dicke 12,5 \xb5m"), [] {
                                   QByteArray b;
