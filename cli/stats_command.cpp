@@ -197,13 +197,12 @@ namespace {
 bool writeExports(const StatsOptions &options, const ExportTable &table)
 {
     bool written = true;
-    const auto report = [&written](const QString &path, const std::optional<QString> &reason) {
-        if (!reason)
+    const auto report = [&written](const QString &path, const std::optional<WriteFailure> &failure) {
+        if (!failure)
             return;
         written = false;
-        (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: Die Messwerte konnten nicht nach „%1“ exportiert werden: %2\n"
-                                                     "Eine vorhandene Datei dieses Namens bleibt unverändert.\n")
-                                          .arg(path, *reason)
+        (void)writeAll(STDERR_FILENO, QStringLiteral("kalvento-cli: Die Messwerte konnten nicht nach „%1“ exportiert werden: %2\n%3\n")
+                                          .arg(path, failure->reason, existingFileNote(*failure))
                                           .toUtf8());
     };
     if (!options.xlsxPath.isEmpty())

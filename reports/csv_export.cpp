@@ -116,7 +116,7 @@ QByteArray csvBytes(const QList<ExportReading> &readings, CsvFormat format)
     return out.take();
 }
 
-std::optional<QString> writeCsvFile(const QString &path, const QList<ExportReading> &readings, CsvFormat format)
+std::optional<WriteFailure> writeCsvFile(const QString &path, const QList<ExportReading> &readings, CsvFormat format)
 {
     return writeWholeFile(path, csvBytes(readings, format));
 }

@@ -9,6 +9,7 @@
 // written as a spreadsheet shows text, an apostrophe before it and the field quoted
 // ("'=1+1"), so no spreadsheet takes it for a formula.
 
+#include "core/file_write.h"
 #include "reports/export_table.h"
 
 #include <QByteArray>
@@ -25,6 +26,6 @@ std::optional<CsvFormat> csvFormatNamed(const QString &name);
 QByteArray csvBytes(const QList<ExportReading> &readings, CsvFormat format);
 
 // Writes the file by the documents' rules (core/file_write.h); the reason on failure.
-std::optional<QString> writeCsvFile(const QString &path, const QList<ExportReading> &readings, CsvFormat format);
+std::optional<WriteFailure> writeCsvFile(const QString &path, const QList<ExportReading> &readings, CsvFormat format);
 
 } // namespace kalvento

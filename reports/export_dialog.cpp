@@ -52,7 +52,7 @@ void ExportFormatDialog::setFormat(ExportFormat format)
         ->setChecked(true);
 }
 
-std::optional<QString> writeExport(const QString &path, ExportFormat format, const ExportTable &table)
+std::optional<WriteFailure> writeExport(const QString &path, ExportFormat format, const ExportTable &table)
 {
     switch (format) {
     case ExportFormat::Xlsx:
@@ -126,9 +126,8 @@ bool exportReadings(QWidget *parent, const QString &folder, const std::function<
 
     if (const auto reason = writeExport(*path, *format, makeTable())) {
         showMessage(parent, QStringLiteral("KALVENTO"),
-                    QStringLiteral("Die Messwerte konnten nicht nach \"%1\" exportiert werden:\n%2\n\n"
-                                   "Eine vorhandene Datei dieses Namens bleibt unverändert.")
-                        .arg(QDir::toNativeSeparators(*path), *reason),
+                    QStringLiteral("Die Messwerte konnten nicht nach \"%1\" exportiert werden:\n%2\n\n%3")
+                        .arg(QDir::toNativeSeparators(*path), reason->reason, existingFileNote(*reason)),
                     QMessageBox::Warning);
         return false;
     }

@@ -32,7 +32,7 @@ private:
 };
 
 // Writes the table in a format; the reason on failure.
-std::optional<QString> writeExport(const QString &path, ExportFormat format, const ExportTable &table);
+std::optional<WriteFailure> writeExport(const QString &path, ExportFormat format, const ExportTable &table);
 
 // Asks for the format and the file and writes the table made by makeTable (made
 // only once the user chose a file). The save dialog starts in folder; the format

@@ -198,33 +198,39 @@ void writeFigures(Workbook &book, const ExportTable &table)
     }
 }
 
+// A failure before the target is touched.
+WriteFailure untouched(const QString &reason)
+{
+    return WriteFailure{reason, WriteFailure::Existing::Unchanged};
+}
+
 } // namespace
 
-std::optional<QString> writeXlsxFile(const QString &path, const ExportTable &table)
+std::optional<WriteFailure> writeXlsxFile(const QString &path, const ExportTable &table)
 {
     if (table.readings.size() > kXlsxMaxReadings)
-        return QStringLiteral("%1 Messwerte sind mehr, als ein Tabellenblatt fasst (höchstens %2).")
-            .arg(table.readings.size())
-            .arg(kXlsxMaxReadings);
+        return untouched(QStringLiteral("%1 Messwerte sind mehr, als ein Tabellenblatt fasst (höchstens %2).")
+                             .arg(table.readings.size())
+                             .arg(kXlsxMaxReadings));
 
     // libxlsxwriter writes to a file name: the workbook is made in a temporary folder
     // and then put in place as every document is, whole or not at all.
     QTemporaryDir work;
     if (!work.isValid())
-        return work.errorString();
+        return untouched(work.errorString());
     const QString made = work.filePath(QStringLiteral("export.xlsx"));
     {
         Workbook book(made, work.path());
         if (!book.valid())
-            return QString::fromUtf8(lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE));
+            return untouched(QString::fromUtf8(lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE)));
         writeReadings(book, table.readings);
         writeFigures(book, table);
         if (auto reason = book.close())
-            return reason;
+            return untouched(*reason);
     }
     QByteArray bytes;
     if (auto reason = readWholeFile(made, bytes))
-        return reason;
+        return untouched(*reason);
     return writeWholeFile(path, bytes);
 }
 

@@ -12,6 +12,7 @@
 // Every text is written as a string, never as a formula. Excel holds at most
 // 32,767 characters in a cell: a longer text is cut there and ends in "…".
 
+#include "core/file_write.h"
 #include "reports/export_table.h"
 
 #include <QString>
@@ -24,6 +25,6 @@ constexpr qsizetype kXlsxMaxReadings = 1'048'575;
 
 // Writes the workbook by the documents' rules (core/file_write.h): an existing file
 // stays whole when anything fails. The reason on failure, in words.
-std::optional<QString> writeXlsxFile(const QString &path, const ExportTable &table);
+std::optional<WriteFailure> writeXlsxFile(const QString &path, const ExportTable &table);
 
 } // namespace kalvento

@@ -72,7 +72,7 @@ int main(int argc, char **argv)
                                                             : writeXlsxFile(path, table);
         const double ms = t.nsecsElapsed() / 1e6;
         if (failure) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(format), qPrintable(*failure));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(format), qPrintable(failure->reason));
             return 1;
         }
         best = std::min(best, ms);

@@ -302,13 +302,14 @@ void TestExportWriters::failureKeepsExistingFile()
     for (int i = 0; i < 20000; ++i)
         table.readings.append(reading(1, i + 1, 41.4, 1, "µm", "   1      41.4 \xb5m"));
 
-    std::optional<QString> reason;
+    std::optional<WriteFailure> reason;
     {
         FileSizeLimit limit(4096);
         reason = xlsx ? writeXlsxFile(path, table) : writeCsvFile(path, table.readings, CsvFormat::German);
     }
     QVERIFY(reason);
-    QVERIFY(!reason->isEmpty());
+    QVERIFY(!reason->reason.isEmpty());
+    QCOMPARE(int(reason->existing), int(WriteFailure::Existing::Unchanged));
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
 
@@ -325,7 +326,7 @@ void TestExportWriters::tooManyReadingsForASheet()
     table.readings.fill(reading(1, 1, 1, 0, "", "1"), kXlsxMaxReadings + 1);
     const auto reason = writeXlsxFile(path, table);
     QVERIFY(reason);
-    QVERIFY2(reason->contains(QStringLiteral("1048575")), qPrintable(*reason));
+    QVERIFY2(reason->reason.contains(QStringLiteral("1048575")), qPrintable(reason->reason));
     QVERIFY(!QFile::exists(path));
 }
 
