@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace kalvento {
@@ -203,8 +205,13 @@ StatisticsWindow::StatisticsWindow(const DataListModel &list, QString programFol
     // widths from the font, not from the rows: a list of 50,000 blocks is not measured
     const QString widest[] = {"Block", "99999", "9999,99 µm", "9999,99 µm", "9999,9 µm",
                               "9999,9 µm", "9999,9 µm", "VK %", "ungültig", "nicht bestanden"};
-    for (int column = 0; column < 10; ++column)
-        m_table->setColumnWidth(column, m_table->fontMetrics().horizontalAdvance(widest[column]) + 14);
+    // the header's own caption counts too, in the header's (bold) font
+    const QFontMetrics header(m_table->horizontalHeader()->font());
+    for (int column = 0; column < 10; ++column) {
+        const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        m_table->setColumnWidth(column, std::max(m_table->fontMetrics().horizontalAdvance(widest[column]),
+                                                 header.horizontalAdvance(caption) * 11 / 10) + 14);
+    }
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setMinimumHeight(m_table->fontMetrics().height() * 7);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSelectedBlock(); });
