@@ -136,9 +136,12 @@ private slots:
                           present.contains("mes"));
         QCOMPARE(userMayCreateFiles(m_program), writable);
 
+        // only the row's own prefix is expanded: a temporary folder's name may hold "U/" itself
         const auto expand = [&](QString path) {
-            path.replace(QStringLiteral("P/"), m_program + u'/');
-            path.replace(QStringLiteral("U/"), userData(QString()));
+            if (path.startsWith(QStringLiteral("P/")))
+                return m_program + u'/' + path.mid(2);
+            if (path.startsWith(QStringLiteral("U/")))
+                return userData(QString()) + path.mid(2);
             return path == u"D" ? this->documents() : path;
         };
         QCOMPARE(portFileToRead(m_program), expand(read));
