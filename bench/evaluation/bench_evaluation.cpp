@@ -3,6 +3,7 @@
 // reading now and then): reading every entry, the blocks, the figures and each
 // rule's verdict, from the list's store as the window and the tool hold it.
 
+#include "bench/support/synthetic_printout.h"
 #include "core/line_store.h"
 #include "evaluation/evaluation.h"
 
@@ -18,28 +19,7 @@ namespace {
 
 LineStore bigPrintout()
 {
-    const int blocks = 100;
-    const int perBlock = 10'000;
-    LineStore store;
-    store.reserve(qsizetype(blocks) * (perBlock + 5), qsizetype(blocks) * perBlock * 22);
-    char line[64];
-    for (int b = 0; b < blocks; ++b) {
-        std::snprintf(line, sizeof line, "Block %d", b + 1);
-        store.append(line);
-        for (int i = 0; i < perBlock; ++i) {
-            const int k = b * perBlock + i;
-            if (k % 997 == 0)
-                std::snprintf(line, sizeof line, "%5d      --- \xb5m", i + 1);
-            else
-                std::snprintf(line, sizeof line, "%5d  %4d,%d \xb5m  N1", i + 1, 30 + (k * 7919) % 40, k % 10);
-            store.append(line);
-        }
-        store.append("n= 9990");
-        store.append("Mittelwert 49,5 \xb5m");
-        store.append("s= 11,5 \xb5m");
-        store.append(QByteArray(20, '_'));
-    }
-    return store;
+    return bench::syntheticPrintout(100, 10'000, {.decimalComma = true, .probeTag = true});
 }
 
 double cpuMs()

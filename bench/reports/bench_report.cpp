@@ -6,6 +6,7 @@
 // list of 1,000,000 readings in 50,000 blocks.
 
 #include "app/statistics_window.h"
+#include "bench/support/synthetic_printout.h"
 #include "core/line_store.h"
 #include "documents/data_list_model.h"
 #include "evaluation/evaluation.h"
@@ -31,24 +32,7 @@ namespace {
 
 LineStore printout(int blocks, int perBlock)
 {
-    LineStore store;
-    char line[64];
-    for (int b = 0; b < blocks; ++b) {
-        std::snprintf(line, sizeof line, "Block %d", b + 1);
-        store.append(line);
-        for (int i = 0; i < perBlock; ++i) {
-            const int k = b * perBlock + i;
-            if (k % 997 == 0)
-                std::snprintf(line, sizeof line, "%5d      --- \xb5m", i + 1);
-            else
-                std::snprintf(line, sizeof line, "%5d  %4d.%d \xb5m", i + 1, 30 + (k * 7919) % 40, k % 10);
-            store.append(line);
-        }
-        store.append("n= 999");
-        store.append("s= 11.5 \xb5m");
-        store.append(QByteArray(20, '_'));
-    }
-    return store;
+    return bench::syntheticPrintout(blocks, perBlock);
 }
 
 double peakMb()
