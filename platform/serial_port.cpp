@@ -1,7 +1,7 @@
 #include "platform/serial_port.h"
 
-#include "core/short_quote.h"
 #include "platform/port_resolution.h"
+#include "platform/serial_messages.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +30,8 @@
 
 namespace kalvento {
 
+using namespace serial_messages;
+
 namespace {
 
 // input() hands out one byte per call: an array over a constant table costs no
@@ -46,15 +48,6 @@ QByteArray singleByte(uchar value)
 }
 
 [[maybe_unused]] QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-QString describePort(int comNumber, const QString &device)
-{
-    if (comNumber > 0 && device == QStringLiteral("COM%1").arg(comNumber))
-        return device; // Windows names the device by its number
-    if (comNumber > 0)
-        return QStringLiteral("COM%1 (%2)").arg(comNumber).arg(device);
-    return device;
-}
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
 // QSerialPort locks a port with a file in the first of these folders it may write.
@@ -138,9 +131,16 @@ QString heldPortMessage(const QString &label, const QString &reason, const QStri
                               "die Sperrdatei %3 löschen (z. B. als Administrator).")
             .arg(label, lockOwner(*lock), lock->path);
     const QString holder = lock ? QStringLiteral(" – gesperrt von %1").arg(lockOwner(*lock)) : QString();
-    return QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2%3).").arg(label, reason, holder);
+    return heldElsewhere(label, reason + holder);
 }
 #endif
+
+static_assert(int(Parity::None) == QSerialPort::NoParity && int(Parity::Even) == QSerialPort::EvenParity
+              && int(Parity::Odd) == QSerialPort::OddParity && int(Parity::Space) == QSerialPort::SpaceParity
+              && int(Parity::Mark) == QSerialPort::MarkParity);
+static_assert(int(StopBits::One) == QSerialPort::OneStop && int(StopBits::Two) == QSerialPort::TwoStop
+              && int(StopBits::OneAndHalf) == QSerialPort::OneAndHalfStop);
+static_assert(QSerialPort::Data5 == 5 && QSerialPort::Data8 == 8);
 
 // A byte may take this long beyond its time on the line before a send counts as stuck.
 constexpr int SendGraceMs = 1000;
@@ -199,8 +199,7 @@ void SerialPortControl::open()
 
     const int number = m_devicePath.isEmpty() ? m_commPort : 0;
     if (m_devicePath.isEmpty() && number <= 0)
-        throw SerialError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht: die Nummer muss 1 oder größer sein.")
-                              .arg(number));
+        throw SerialError(numberBelowOne(number));
     const QString path = m_devicePath.isEmpty() ? portDevice(number, m_programFolder) : m_devicePath;
     QString device = path;
 
@@ -211,8 +210,7 @@ void SerialPortControl::open()
             throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: die Verknüpfung %2 zeigt auf %3 (%4).")
                                   .arg(number > 0 ? QStringLiteral("COM%1").arg(number) : path, path,
                                        info.symLinkTarget(), systemReason(ENOENT)));
-        throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht (%2).")
-                              .arg(describePort(number, path), systemReason(ENOENT)));
+        throw SerialError(missing(describePort(number, path), systemReason(ENOENT)));
     }
     // One name per device: the lock file is named after it, so a link and the
     // device itself cannot both be opened at once.
@@ -244,7 +242,7 @@ void SerialPortControl::open()
         m_port.clearError();
         switch (error) {
         case QSerialPort::DeviceNotFoundError:
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht (%2).").arg(label, reason));
+            throw SerialError(missing(label, reason));
         case QSerialPort::PermissionError:
 #ifdef Q_OS_UNIX
             if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
@@ -255,11 +253,10 @@ void SerialPortControl::open()
 #if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
             throw SerialError(heldPortMessage(label, reason, device));
 #else
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2).")
-                                  .arg(label, reason));
+            throw SerialError(heldElsewhere(label, reason));
 #endif
         default:
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt sich nicht öffnen (%2).").arg(label, reason));
+            throw SerialError(cannotOpen(label, reason));
         }
     }
 
@@ -314,7 +311,7 @@ void SerialPortControl::close()
 void SerialPortControl::requireOpen() const
 {
     if (m_state != State::Open)
-        throw SerialError(QStringLiteral("Die Schnittstelle %1 ist nicht geöffnet.").arg(portLabel()));
+        throw SerialError(notOpen(portLabel()));
 }
 
 void SerialPortControl::throwPendingError()
@@ -330,7 +327,7 @@ void SerialPortControl::refuse(const QString &what)
 {
     const QString reason = m_port.errorString();
     m_port.clearError();
-    throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt %2 nicht zu (%3).").arg(portLabel(), what, reason));
+    throw SerialError(refused(portLabel(), what, reason));
 }
 
 void SerialPortControl::setSettings(const QString &settings)
@@ -354,18 +351,18 @@ void SerialPortControl::setSettings(const QString &settings)
 
 void SerialPortControl::applySettings(const SerialSettings &settings, const QString &text)
 {
-    const QString asked = QStringLiteral("die Einstellung \"%1\"").arg(shortQuote(text));
+    const QString asked = settingRefused(text);
     if (!m_port.setBaudRate(settings.baudRate))
         refuse(asked);
-    if (!m_port.setDataBits(settings.dataBits)) {
+    if (!m_port.setDataBits(QSerialPort::DataBits(settings.dataBits))) {
         // A pty carries 8 bits only; the instrument's 7 bits then arrive as 8.
-        if (!(m_pseudoTerminal && settings.dataBits == QSerialPort::Data7))
+        if (!(m_pseudoTerminal && settings.dataBits == 7))
             refuse(asked);
         m_port.clearError();
     }
-    if (!m_port.setParity(settings.parity))
+    if (!m_port.setParity(QSerialPort::Parity(settings.parity)))
         refuse(asked);
-    if (!m_port.setStopBits(settings.stopBits))
+    if (!m_port.setStopBits(QSerialPort::StopBits(settings.stopBits)))
         refuse(asked);
 }
 
@@ -392,18 +389,12 @@ void SerialPortControl::applyLine(bool rts, bool on)
         m_port.clearError();
         return;
     }
-    refuse(QStringLiteral("das %1 der %2-Leitung")
-               .arg(on ? QStringLiteral("Setzen") : QStringLiteral("Zurücksetzen"),
-                    rts ? QStringLiteral("RTS") : QStringLiteral("DTR")));
+    refuse(lineChange(rts, on));
 }
 
 void SerialPortControl::setHandshaking(int mode)
 {
-    if (mode != 0 && mode != 1)
-        throw SerialError(QStringLiteral("Ungültiger Wert %1 für das Handshaking der Schnittstelle %2: "
-                                         "erlaubt sind 0 (keins) und 1 (XON/XOFF).")
-                              .arg(mode)
-                              .arg(portLabel()));
+    checkHandshaking(mode, portLabel());
     if (m_state == State::Open)
         applyHandshaking(mode);
     m_handshaking = mode;
@@ -412,17 +403,12 @@ void SerialPortControl::setHandshaking(int mode)
 void SerialPortControl::applyHandshaking(int mode)
 {
     if (!m_port.setFlowControl(mode == 1 ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl))
-        refuse(mode == 1 ? QStringLiteral("das Handshaking XON/XOFF") : QStringLiteral("das Abschalten des Handshakings"));
+        refuse(handshakingRefused(mode));
 }
 
 void SerialPortControl::setInputMode(int mode)
 {
-    // Text and binary input give the same bytes here: nothing is decoded.
-    if (mode != 0 && mode != 1)
-        throw SerialError(QStringLiteral("Ungültiger Eingabemodus %1 der Schnittstelle %2: "
-                                         "erlaubt sind 0 (Text) und 1 (binär).")
-                              .arg(mode)
-                              .arg(portLabel()));
+    checkInputMode(mode, portLabel());
     m_inputMode = mode;
 }
 
@@ -558,12 +544,7 @@ void SerialPortControl::vanish(const QString &reason)
     m_state = State::Vanished;
     m_event = 0;
     m_errorSeen.reset();
-    QString message = QStringLiteral("Die Verbindung über die Schnittstelle %1 ist abgebrochen: das Gerät "
-                                     "wurde getrennt oder ist nicht mehr erreichbar")
-                          .arg(label);
-    if (!reason.isEmpty())
-        message += QStringLiteral(" (%1)").arg(reason);
-    m_pendingError = message + QStringLiteral(". Die Schnittstelle ist geschlossen.");
+    m_pendingError = connectionLost(label, reason);
 }
 
 void SerialPortControl::output(const QByteArray &data)
@@ -578,7 +559,7 @@ void SerialPortControl::output(const QByteArray &data)
     if (m_port.write(data) != data.size()) {
         const QString reason = m_port.errorString();
         m_port.clearError();
-        throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 fehlgeschlagen (%2).").arg(portLabel(), reason));
+        throw SerialError(sendFailed(portLabel(), reason));
     }
     QElapsedTimer clock;
     clock.start();
@@ -588,12 +569,7 @@ void SerialPortControl::output(const QByteArray &data)
         if (left <= 0) {
             const qint64 unsent = m_port.bytesToWrite();
             m_port.clear(QSerialPort::Output);
-            throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 nicht abgeschlossen: nach %2 ms waren "
-                                             "%3 von %4 Zeichen noch nicht gesendet.")
-                                  .arg(portLabel())
-                                  .arg(limit)
-                                  .arg(unsent)
-                                  .arg(data.size()));
+            throw SerialError(sendIncomplete(portLabel(), limit, unsent, data.size()));
         }
         m_inPortCall = true;
         const bool wrote = m_port.waitForBytesWritten(int(left));
@@ -606,7 +582,7 @@ void SerialPortControl::output(const QByteArray &data)
         if (!wrote && m_port.error() == QSerialPort::WriteError) {
             const QString reason = m_port.errorString();
             m_port.clearError();
-            throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 fehlgeschlagen (%2).").arg(portLabel(), reason));
+            throw SerialError(sendFailed(portLabel(), reason));
         }
         m_port.clearError();
     }
