@@ -1,12 +1,13 @@
 #include "platform/port_resolution.h"
 
 #include "core/program_folder.h"
+#include "platform/file_link.h"
+#include "platform/system_ports.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -46,12 +47,7 @@ QString linkPath(int comNumber, const QString &programFolder)
     return QString();
 }
 
-// The device a path finally names; for a missing device the cleaned path itself.
-QString resolved(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
-}
+QString resolved(const QString &path) { return resolvedDevice(path); }
 
 // COM numbers named by "ports/COMn" entries of one folder, ascending.
 QList<int> linkedNumbersIn(const QString &folder)
@@ -88,6 +84,12 @@ bool isCharacterDevice(const QString &path)
 }
 
 } // namespace
+
+QString resolvedDevice(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
 
 QString portDevice(int comNumber, const QString &programFolder,
                    const std::function<bool(const QString &)> &deviceExists)
@@ -150,19 +152,10 @@ QList<SerialDeviceInfo> serialDevices(const QString &programFolder)
 {
     QList<SerialDeviceInfo> devices;
     QSet<QString> listed;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : ports) {
-        SerialDeviceInfo info;
-        info.systemLocation = resolved(port.systemLocation());
+    const auto ports = systemSerialPorts();
+    for (const SerialDeviceInfo &info : ports) {
         if (listed.contains(info.systemLocation))
             continue;
-        info.description = port.description();
-        info.manufacturer = port.manufacturer();
-        info.serialNumber = port.serialNumber();
-        if (port.hasVendorIdentifier())
-            info.vendorId = port.vendorIdentifier();
-        if (port.hasProductIdentifier())
-            info.productId = port.productIdentifier();
         listed.insert(info.systemLocation);
         devices.append(info);
     }
@@ -244,11 +237,12 @@ std::optional<QString> assignComNumber(int comNumber, const QString &device, con
     const QString target = stableDeviceName(device, byIdFolder);
     const QString fresh = link + QStringLiteral(".neu");
     QFile::remove(fresh);
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(fresh).constData()) != 0
-        || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    std::optional<QString> failure = makeFileLink(target, fresh);
+    if (!failure && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (failure) {
         QFile::remove(fresh);
-        return QStringLiteral("Der Verweis „%1“ kann nicht angelegt werden: %2.").arg(link, reason);
+        return QStringLiteral("Der Verweis „%1“ kann nicht angelegt werden: %2.").arg(link, *failure);
     }
 
     const QString reached = resolved(target);
