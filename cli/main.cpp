@@ -8,7 +8,6 @@
 #include "core/program_folder.h"
 
 #include <QCoreApplication>
-#include <csignal>
 #include <unistd.h>
 
 using namespace kalvento;
@@ -21,8 +20,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
-    // a closed pipe or pty is reported as a write error, not by dying
-    std::signal(SIGPIPE, SIG_IGN);
+    prepareStandardStreams();
 
     const ParsedArguments parsed = parseArguments(QCoreApplication::arguments().mid(1));
     if (!parsed.error.isEmpty()) {

@@ -1,0 +1,13 @@
+#include "cli/console_io.h"
+
+#include <csignal>
+
+namespace kalvento::cli {
+
+void prepareStandardStreams()
+{
+    // a closed pipe or pty is reported as a write error, not by dying
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+} // namespace kalvento::cli
