@@ -120,6 +120,7 @@ QString portDevice(int comNumber, const QString &programFolder)
 QList<int> comNumbersOf(const QString &device, const QString &programFolder)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(programFolder); // Windows names the device by its number
     static const QRegularExpression name(QStringLiteral("^COM([1-9][0-9]*)$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const auto match = name.match(device);
