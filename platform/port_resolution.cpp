@@ -36,7 +36,7 @@ bool linkPresent(const QString &path)
 
 // The link "ports/COMn" that counts: the first present in the settings folders;
 // empty when there is none.
-QString linkPath(int comNumber, const QString &programFolder)
+[[maybe_unused]] QString linkPath(int comNumber, const QString &programFolder)
 {
     const QStringList folders = settingsFolders(programFolder);
     for (const QString &folder : folders) {
@@ -66,7 +66,7 @@ QList<int> linkedNumbersIn(const QString &folder)
 }
 
 // COM numbers named by the ports/ links of all settings folders, ascending, once each.
-QList<int> linkedNumbers(const QString &programFolder)
+[[maybe_unused]] QList<int> linkedNumbers(const QString &programFolder)
 {
     QList<int> numbers;
     const QStringList folders = settingsFolders(programFolder);
