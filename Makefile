@@ -28,10 +28,8 @@ demo: build
 run: build
 	$(BUILD)/bin/kalvento
 
-# A test that fails is run once more before the run counts as failed: a few
-# end-to-end tests race real processes on pseudo-terminals and have failed once
-# on a loaded machine. Every failure stays in the output.
-CTEST_ARGS ?= --output-on-failure -j $(JOBS) --repeat until-pass:2
+# A test that fails fails the run: a race is mended, not rerun.
+CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest $(CTEST_ARGS)

@@ -2,6 +2,7 @@
 
 #include "ui/message_box.h"
 #include "app/print_surface.h"
+#include "app/statistics_window.h"
 #include "core/file_write.h"
 #include "core/program_folder.h"
 #include "core/short_quote.h"
@@ -35,6 +36,11 @@ static void initMainWindowResources() { Q_INIT_RESOURCE(main_window); }
 namespace kalvento {
 
 namespace {
+// The status texts and the contact block (the .ui format holds whole points
+// only); a prompt too wide for two lines at this size may shrink to the smallest.
+constexpr qreal kPromptPoints = 7.2;
+constexpr qreal kSmallestPromptPoints = 6.0;
+
 
 const QString kCaptionPrefix = QStringLiteral(" KALVENTO / Gerät angeschlossen an ");
 const QString kPortFileFilter = QStringLiteral("Port File (*.txt)|*.txt|");
@@ -96,7 +102,7 @@ MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl
     for (QWidget *w : {static_cast<QWidget *>(ui->WarnText1), static_cast<QWidget *>(ui->WarnText2),
                        static_cast<QWidget *>(ui->Text1)}) {
         QFont f = w->font();
-        f.setPointSizeF(7.2);
+        f.setPointSizeF(kPromptPoints);
         w->setFont(f);
     }
     QFont buttonFont = ui->Clipboard1->font();
@@ -144,6 +150,9 @@ MainWindow::MainWindow(const QString &programFolder, std::unique_ptr<CommControl
     };
     for (const auto &[item, instrument] : transfers)
         connectMenuItem(item, [this, instrument = instrument] { runInstrument(instrument); });
+    connectMenuItem(ui->mnuStatistik, [this] { showStatistics(); });
+    connectMenuItem(ui->mnuPruefbericht, [this] { statistics().makeReport(); });
+    connectMenuItem(ui->mnuExport, [this] { statistics().exportReadings(); });
     connectMenuItem(ui->mnuHelp1, [this] { OpenHelpPage(); });
     connectMenuItem(ui->mnuInfo, [this] { showVersion(); });
 
@@ -166,6 +175,17 @@ MainWindow::~MainWindow()
 }
 
 PrintSurface &MainWindow::surface() const { return *ui->surface; }
+
+StatisticsWindow &MainWindow::statistics()
+{
+    if (!m_statistics) {
+        m_statistics = new StatisticsWindow(m_list, m_programFolder, this);
+        m_statistics->setCommandsEnabled(ui->mnuAuswertung->menuAction()->isEnabled());
+    }
+    return *m_statistics;
+}
+
+void MainWindow::showStatistics() { statistics().showBeside(this); }
 
 void MainWindow::setProcessEnd(ProcessEnd end) { processEnd() = std::move(end); }
 
@@ -234,10 +254,11 @@ void MainWindow::Speichere_ComPort()
     // An installed program keeps the user's choice in the user's own data folder.
     m_portFilePath = kalvento::portFileToWrite(m_programFolder);
     QDir().mkpath(QFileInfo(m_portFilePath).path()); // a failure shows in the write below
-    if (const auto reason = writeWholeFile(m_portFilePath, portFileBytes(m_shared.ComPortNr))) {
+    if (const auto failure = writeWholeFile(m_portFilePath, portFileBytes(m_shared.ComPortNr))) {
         showMessage(this, QStringLiteral("KALVENTO"),
-                    QStringLiteral("Die Schnittstelle COM%1 wurde nicht gespeichert.\n\nDatei: %2\nGrund: %3")
-                        .arg(shortQuote(m_shared.ComPortNr.trimmed()), QDir::toNativeSeparators(m_portFilePath), *reason));
+                    QStringLiteral("Die Schnittstelle COM%1 wurde nicht gespeichert.\n\nDatei: %2\nGrund: %3\n%4")
+                        .arg(shortQuote(m_shared.ComPortNr.trimmed()), QDir::toNativeSeparators(m_portFilePath),
+                             failure->reason, existingFileNote(*failure)));
         return;
     }
     showCaption();
@@ -247,14 +268,19 @@ void MainWindow::Speichere_ComPort()
 
 void MainWindow::MenueGesperrt()
 {
-    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuHelp})
+    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuAuswertung, ui->mnuHelp})
         menu->menuAction()->setEnabled(false);
+    // the Statistik window keeps showing the figures; its report waits for the end
+    if (m_statistics)
+        m_statistics->setCommandsEnabled(false);
 }
 
 void MainWindow::MenueFrei()
 {
-    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuHelp})
+    for (QMenu *menu : {ui->mnuDatei, ui->mnuCom, ui->mnuEinlese, ui->mnuAuswertung, ui->mnuHelp})
         menu->menuAction()->setEnabled(true);
+    if (m_statistics)
+        m_statistics->setCommandsEnabled(true);
 }
 
 void MainWindow::delay(double ms) { kalvento::delay(ms); }
@@ -409,11 +435,20 @@ void MainWindow::setFxuHintVisible(bool visible) { ui->FxuText1->setVisible(visi
 void MainWindow::setEscapeHintVisible(bool visible) { ui->WarnText1->setVisible(visible); }
 void MainWindow::setPrompt(const QString &text)
 {
-    // Shown from its first character, as a box not being edited shows it; a prompt
-    // longer than the box is read whole in its tooltip.
-    ui->WarnText2->setText(text);
-    ui->WarnText2->setCursorPosition(0);
-    ui->WarnText2->setToolTip(text);
+    // A label: a long prompt wraps onto a second line, and it never shows a
+    // selection (a text box selected its whole text when it took the focus).
+    // Where the desktop's font is too wide even for two lines, a smaller size
+    // keeps the prompt whole; its tooltip holds it too.
+    QLabel *box = ui->WarnText2;
+    box->setText(text);
+    box->setToolTip(text);
+    QFont font = box->font();
+    for (qreal points = kPromptPoints; points >= kSmallestPromptPoints; points -= 0.2) {
+        font.setPointSizeF(points);
+        box->setFont(font);
+        if (box->heightForWidth(box->width()) <= box->height())
+            break;
+    }
 }
 
 void MainWindow::setPromptVisible(bool visible) { ui->WarnText2->setVisible(visible); }
@@ -474,23 +509,15 @@ bool MainWindow::escapePressed()
     if (serviced)
         showNewRows();
     throwIfEnding();
-    // The system's key state (X11) is asked when events were serviced or a wait
-    // came before: the passes of a fast transfer in between read no clock for it.
-    if (serviced || std::exchange(m_askKeyState, false))
-        return EscapeKey::poll();
-    return EscapeKey::pollDelivered();
+    return EscapeKey::poll();
 }
 
 void MainWindow::waitForActivity(int maxMs)
 {
-    // Escape ends the wait as a key event. On X11 Escape pressed in another
-    // program's window wakes nothing: there the wait ends in time for the next
-    // reading of the key state.
-    if (const auto interval = systemEscapeInterval(); interval && (maxMs < 0 || maxMs > interval->count()))
-        maxMs = int(interval->count());
+    // Escape ends the wait as an event: a key press in the program's windows, or
+    // on X11 the display's report of a press in any window.
     showNewRows();
     waitForEvents(maxMs);
-    m_askKeyState = true;
     throwIfEnding();
 }
 

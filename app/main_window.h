@@ -28,6 +28,7 @@ class main;
 namespace kalvento {
 
 class PrintSurface;
+class StatisticsWindow;
 
 class MainWindow : public QMainWindow, public TransferView, public DocumentHost, public PortDialogHost {
     Q_OBJECT
@@ -66,6 +67,9 @@ public:
     CommonFileDialog &Speichern2() { return m_fileDialog; }
     PortDialogController &portDialog() { return *m_portDialog; }
     PrintSurface &surface() const;
+    // "Auswertung" → "Statistik": made on first use, then shown again and again.
+    StatisticsWindow &statistics();
+    void showStatistics();
 
     // TransferView
     void setListVisible(bool visible) override;
@@ -131,11 +135,11 @@ private:
     CommonFileDialog m_fileDialog;
     std::unique_ptr<CommControl> m_comm;
     std::unique_ptr<PortDialogController> m_portDialog;
+    StatisticsWindow *m_statistics = nullptr;
     QList<QAction *> m_menuItems;
     int m_progressValue = 0;
     QTimer m_progressRedraw;
     bool m_ending = false;
-    bool m_askKeyState = true; // the next Escape poll asks the system's key state
     ProcessEnd m_processEnd;
 };
 

@@ -7,4 +7,7 @@ namespace kalvento {
 // termination signals to turn into a close.
 void closeOnTerminationSignals(QWidget &) {}
 
+// A write past a limit fails with its reason; no signal ends the program.
+void surviveFileSizeLimit() {}
+
 } // namespace kalvento

@@ -1,6 +1,8 @@
 #pragma once
-// Whole writes to the standard streams, whatever the descriptor takes per call.
+// Whole writes to the standard streams, whatever the descriptor takes per call,
+// and whole reads of standard input.
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
@@ -8,10 +10,14 @@
 namespace kalvento::cli {
 
 // Sets the standard streams up for the tool, before anything is written: bytes go
-// out as they are (no line-end translation), a closed pipe is a write error.
+// out as they are (no line-end translation), a closed pipe or a file past the
+// size limit is a write error.
 void prepareStandardStreams();
 
 // Writes all bytes to fd; the system's reason when that fails.
 std::optional<QString> writeAll(int fd, QByteArrayView bytes);
+
+// Reads fd to its end into bytes; the system's reason when that fails.
+std::optional<QString> readAll(int fd, QByteArray &bytes);
 
 } // namespace kalvento::cli

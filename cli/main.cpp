@@ -1,17 +1,38 @@
 // kalvento-cli: the transfers of the program without a window, for scripts,
-// test benches and headless machines.
+// test benches and headless machines, and the figures of a document.
 
 #include "cli/cli_arguments.h"
 #include "cli/console_io.h"
 #include "cli/ports_command.h"
+#include "cli/stats_command.h"
 #include "cli/transfer_command.h"
+#include "core/german_language.h"
 #include "core/program_folder.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 using namespace kalvento;
 using namespace kalvento::cli;
+
+namespace {
+
+// `stats ... --report FILE`: the report is painted, and painting text takes the
+// fonts of a GUI application, here on no screen at all.
+bool paintsReport(int argc, char **argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "stats") != 0)
+        return false;
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--report") == 0 || std::strncmp(argv[i], "--report=", 9) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -19,8 +40,16 @@ int main(int argc, char **argv)
     // for every chunk of a serial line spends less on each wake-up
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (paintsReport(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     prepareStandardStreams();
+    // German numbers, and Qt's own texts (the serial port's reasons) in German
+    speakGerman();
 
     const ParsedArguments parsed = parseArguments(QCoreApplication::arguments().mid(1));
     if (!parsed.error.isEmpty()) {
@@ -50,6 +79,8 @@ int main(int argc, char **argv)
             return exit_code::Failed;
         }
         return exit_code::Ok;
+    case Command::Stats:
+        return runStatsCommand(parsed.stats);
     case Command::General:
         break;
     }

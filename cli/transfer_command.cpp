@@ -53,8 +53,9 @@ std::optional<QString> writeDocument(const QByteArray &bytes, const QString &pat
                 .arg(*reason);
         return std::nullopt;
     }
-    if (const auto reason = writeWholeFile(path, bytes))
-        return QStringLiteral("Die Messdatei „%1“ kann nicht geschrieben werden: %2.").arg(path, *reason);
+    if (const auto failure = writeWholeFile(path, bytes))
+        return QStringLiteral("Die Messdatei „%1“ kann nicht geschrieben werden: %2. %3")
+            .arg(path, failure->reason, existingFileNote(*failure));
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "documents/data_list_model.h"
+#include "core/windows1252.h"
 
 namespace kalvento {
 
@@ -54,30 +55,9 @@ void DataListModel::setEntries(LineStore entries)
     endResetModel();
 }
 
-namespace {
-
-// 0x80-0x9F of Windows-1252; the five it leaves undefined stay Latin-1.
-constexpr char16_t kCp1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-inline QChar character(unsigned char b)
-{
-    return (b >= 0x80 && b < 0xA0) ? QChar(kCp1252[b - 0x80]) : QChar(b);
-}
-
-} // namespace
-
 QString DataListModel::displayText(const QByteArray &line)
 {
-    QString out(line.size(), Qt::Uninitialized);
-    QChar *dst = out.data();
-    for (char ch : line)
-        *dst++ = character(static_cast<unsigned char>(ch));
-    return out;
+    return windows1252Text(line);
 }
 
 QString DataListModel::drawnText(const QByteArray &line)
@@ -95,7 +75,7 @@ QString DataListModel::drawnText(const QByteArray &line)
         else if (b == 0x7F)
             *dst++ = QChar(char16_t(0x2421)); // DEL ␡
         else
-            *dst++ = character(b);
+            *dst++ = windows1252Character(b);
     }
     if (cut)
         *dst = QChar(char16_t(0x2026)); // …

@@ -53,12 +53,11 @@ void saveList(DocumentHost &host)
 
     // The file is the text and one further CR LF; listText left room for it.
     shared.DataText += "\r\n";
-    const auto reason = writeWholeFile(*path, shared.DataText);
+    const auto failure = writeWholeFile(*path, shared.DataText);
     shared.DataText.chop(2);
-    if (reason) {
-        showFailure(host, QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:\n%2\n\n"
-                                         "Eine vorhandene Datei dieses Namens bleibt unverändert.")
-                              .arg(QDir::toNativeSeparators(*path), *reason));
+    if (failure) {
+        showFailure(host, QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:\n%2\n\n%3")
+                              .arg(QDir::toNativeSeparators(*path), failure->reason, existingFileNote(*failure)));
     }
 }
 
@@ -97,12 +96,9 @@ void printList(DocumentHost &host)
     shared.DataText = host.dataList().entries().text();
     QPrinter &printer = drucken1.printer();
     if (!printLines(printer, printoutLines(shared.DataText))) {
-        const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
-                                                                  : QDir::toNativeSeparators(printer.outputFileName());
-        const QString where = target.isEmpty() ? QString() : QStringLiteral(" auf \"%1\"").arg(target);
         showFailure(host, QStringLiteral("Die Liste konnte%1 nicht gedruckt werden.\n\n"
                                          "Die Liste bleibt unverändert.")
-                              .arg(where));
+                              .arg(printTarget(printer)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "documents/list_printout.h"
 #include "documents/data_list_model.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintDialog>
@@ -45,6 +46,13 @@ bool printLines(QPrinter &printer, const QList<QByteArray> &lines)
         currentY += lineHeight;
     }
     return painter.end() && printer.printerState() != QPrinter::Error;
+}
+
+QString printTarget(const QPrinter &printer)
+{
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
+                                                              : QDir::toNativeSeparators(printer.outputFileName());
+    return target.isEmpty() ? QString() : QStringLiteral(" auf \"%1\"").arg(target);
 }
 
 namespace {

@@ -21,6 +21,10 @@ QList<QByteArray> printoutLines(const QByteArray &dataText);
 // the printer fails.
 bool printLines(QPrinter &printer, const QList<QByteArray> &lines);
 
+// Where a print went, for a message: ' auf "FILE"' for a print to a file, ' auf
+// "PRINTER"' otherwise, nothing when the printer has no name.
+QString printTarget(const QPrinter &printer);
+
 // Drucken1: the common print dialog on the window's printer. The printer and the
 // settings chosen last stay in force for the next print.
 class PrintDialog : public QObject {

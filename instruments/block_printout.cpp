@@ -67,10 +67,10 @@ TransferResult SaveBlockFiles(Session &s)
         return TransferResult::Completed;
     for (int i = 1; i <= s.shared.BlockCount; ++i) {
         const QString path = blockFilePath(*chosen, i);
-        if (const auto reason = writeWholeFile(path, blockFileBytes(s.shared.Blocks.value(i - 1)))) {
-            s.view.showError(QStringLiteral("Die Blockdatei \"%1\" konnte nicht geschrieben werden: %2\n"
-                                            "Geschrieben wurden %3 von %4 Blockdateien.")
-                                 .arg(path, *reason)
+        if (const auto failure = writeWholeFile(path, blockFileBytes(s.shared.Blocks.value(i - 1)))) {
+            s.view.showError(QStringLiteral("Die Blockdatei \"%1\" konnte nicht geschrieben werden: %2\n%3\n"
+                                            "Geschrieben wurden %4 von %5 Blockdateien.")
+                                 .arg(path, failure->reason, existingFileNote(*failure))
                                  .arg(i - 1)
                                  .arg(s.shared.BlockCount));
             return TransferResult::FileFailed;

@@ -18,7 +18,7 @@ void splitIntoBlocks(const QList<QByteArray> &entries, Uchtest &shared)
         shared.DataText += "\r\n";
         // The text before this entry ends in CR LF and held no separator, and the
         // separator holds no CR or LF: a new one can only lie inside this entry.
-        if (!entry.contains(kBlockSeparator))
+        if (!holdsBlockSeparator(entry))
             continue;
         if (shared.BlockIndex > shared.Blocks.size())
             shared.Blocks.resize(shared.BlockIndex);

@@ -2,6 +2,7 @@
 // Block printouts: the list cut into blocks at separator lines, and the numbered
 // block files. Plain functions, shared by the transfer and the command-line tool.
 
+#include "core/block_separator.h"
 #include "core/uchtest.h"
 
 #include <QByteArray>
@@ -9,9 +10,6 @@
 #include <QString>
 
 namespace kalvento {
-
-// 20 underscores in a row anywhere in the collected text close a block.
-inline const QByteArray kBlockSeparator = QByteArray(20, '_');
 
 // The program's room for blocks; a printout with more grows the store.
 constexpr int kBlockSlots = 100;

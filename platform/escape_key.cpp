@@ -1,12 +1,11 @@
 #include "platform/escape_key.h"
+#include "platform/system_escape.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <utility>
 
-#include "platform/system_escape.h"
+#include <utility>
 
 namespace kalvento {
 
@@ -37,43 +36,9 @@ QPointer<EscapeFilter> &filter()
     return f;
 }
 
-
-constexpr std::chrono::milliseconds SystemInterval(50); // at most 20 questions a second
-
-ThrottledKeyState &systemState()
-{
-    static ThrottledKeyState state(queryEscapeDown, SystemInterval);
-    return state;
-}
+bool listening = false;
 
 } // namespace
-
-ThrottledKeyState::ThrottledKeyState(Query query, Clock::duration interval)
-    : m_query(std::move(query)), m_interval(interval) {}
-
-std::optional<bool> ThrottledKeyState::read(Clock::time_point now)
-{
-    if (!m_askedAt || now - *m_askedAt >= m_interval) {
-        m_answer = m_query();
-        m_askedAt = now;
-    }
-    return m_answer;
-}
-
-void ThrottledKeyState::forget()
-{
-    if (m_answer)
-        m_answer = false;
-}
-
-std::optional<bool> systemEscapeDown() { return systemState().read(ThrottledKeyState::Clock::now()); }
-
-std::optional<std::chrono::milliseconds> systemEscapeInterval()
-{
-    if (systemTellsKeyState())
-        return SystemInterval;
-    return std::nullopt;
-}
 
 void EscapeKey::install()
 {
@@ -82,21 +47,13 @@ void EscapeKey::install()
         return;
     filter() = new EscapeFilter(app);
     app->installEventFilter(filter());
+    listening = listenForSystemEscape([] { pressed = true; });
 }
 
-bool EscapeKey::poll()
-{
-    const bool was = pressed;
-    pressed = false;
-    return was || systemEscapeDown().value_or(false);
-}
+bool EscapeKey::poll() { return std::exchange(pressed, false); }
 
-void EscapeKey::clear()
-{
-    pressed = false;
-    systemState().forget();
-}
+void EscapeKey::clear() { pressed = false; }
 
-bool EscapeKey::pollDelivered() { return std::exchange(pressed, false); }
+bool EscapeKey::hearsOtherWindows() { return listening; }
 
 } // namespace kalvento

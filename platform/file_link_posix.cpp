@@ -1,9 +1,10 @@
 #include "platform/file_link.h"
 
+#include "core/system_reason.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace kalvento {
@@ -11,7 +12,7 @@ namespace kalvento {
 std::optional<QString> makeFileLink(const QString &target, const QString &link)
 {
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return germanSystemReason(errno);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/port_resolution.h"
 
 #include "core/program_folder.h"
+#include "core/system_reason.h"
 #include "platform/file_link.h"
 #include "platform/system_ports.h"
 
@@ -240,7 +241,7 @@ std::optional<QString> assignComNumber(int comNumber, const QString &device, con
     QFile::remove(fresh);
     std::optional<QString> failure = makeFileLink(target, fresh);
     if (!failure && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) != 0)
-        failure = QString::fromLocal8Bit(std::strerror(errno));
+        failure = germanSystemReason(errno);
     if (failure) {
         QFile::remove(fresh);
         return QStringLiteral("Der Verweis „%1“ kann nicht angelegt werden: %2.").arg(link, *failure);

@@ -19,14 +19,14 @@ QString numberBelowOne(int comNumber)
     return QStringLiteral("Die Schnittstelle COM%1 gibt es nicht: die Nummer muss 1 oder größer sein.").arg(comNumber);
 }
 
-QString missing(const QString &label, const QString &reason)
+QString missing(const QString &label)
 {
-    return QStringLiteral("Die Schnittstelle %1 gibt es nicht (%2).").arg(label, reason);
+    return QStringLiteral("Die Schnittstelle %1 gibt es nicht: kein solches Gerät.").arg(label);
 }
 
-QString heldElsewhere(const QString &label, const QString &reason)
+QString heldElsewhere(const QString &label)
 {
-    return QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt (%2).").arg(label, reason);
+    return QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt.").arg(label);
 }
 
 QString cannotOpen(const QString &label, const QString &reason)

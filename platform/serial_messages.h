@@ -1,7 +1,7 @@
 #pragma once
 // The German messages of the serial controls, one text for each case whatever
 // system reports it: every control names the port the same way and gives the
-// system's own reason in brackets.
+// system's reason, in German, in brackets.
 
 #include <QString>
 
@@ -12,8 +12,9 @@ namespace kalvento::serial_messages {
 QString describePort(int comNumber, const QString &device);
 
 QString numberBelowOne(int comNumber);
-QString missing(const QString &label, const QString &reason);
-QString heldElsewhere(const QString &label, const QString &reason);
+// In the program's own words: the system's reason adds nothing to these.
+QString missing(const QString &label);
+QString heldElsewhere(const QString &label);
 QString cannotOpen(const QString &label, const QString &reason);
 QString notOpen(const QString &label);
 // what: "die Einstellung \"...\"", "das Setzen der RTS-Leitung", ...

@@ -1,15 +1,15 @@
 #include "platform/serial_port.h"
 
+#include "core/system_reason.h"
+#include "platform/port_lock.h"
 #include "platform/port_resolution.h"
 #include "platform/serial_messages.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMetaObject>
 #include <QStringList>
-#include <QSysInfo>
 #include <QThread>
 
 #include <array>
@@ -46,94 +46,6 @@ QByteArray singleByte(uchar value)
     }();
     return QByteArray::fromRawData(table.data() + value, 1);
 }
-
-[[maybe_unused]] QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
-// QSerialPort locks a port with a file in the first of these folders it may write.
-const QStringList &lockFolders()
-{
-    static const QStringList folders{QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
-                                     QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-                                     QStringLiteral("/tmp")};
-    return folders;
-}
-
-QString writableLockFolder()
-{
-    for (const QString &folder : lockFolders()) {
-        const QFileInfo info(folder);
-        if (info.isDir() && info.isReadable() && info.isWritable())
-            return folder;
-    }
-    return QString();
-}
-
-// QSerialPort's lock file of a device: "LCK.." and the device's name.
-QString lockFilePath(const QString &folder, const QString &device)
-{
-    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
-    return folder + QStringLiteral("/LCK..") + name.replace(QLatin1Char('/'), QLatin1Char('_'));
-}
-
-// What a device's lock file says.
-struct PortLock {
-    QString path;
-    qint64 pid = 0;
-    QString program;
-    bool leftOver = false; // its process no longer runs on this machine
-};
-
-std::optional<PortLock> readPortLock(const QString &device)
-{
-    const QString folder = writableLockFolder();
-    if (folder.isEmpty())
-        return std::nullopt;
-    PortLock lock;
-    lock.path = lockFilePath(folder, device);
-    QString host;
-    if (!QLockFile(lock.path).getLockInfo(&lock.pid, &host, &lock.program) || lock.pid <= 0)
-        return std::nullopt;
-    const bool here = host.isEmpty() || host == QSysInfo::machineHostName();
-    lock.leftOver = here && ::kill(pid_t(lock.pid), 0) != 0 && errno == ESRCH;
-    return lock;
-}
-
-// Removes the lock of a device whose process no longer runs; true when one was
-// removed. The guard is QLockFile's own: two programs never remove it at once,
-// and a lock taken anew in the meantime stays.
-bool removeLeftOverLock(const QString &device)
-{
-    const auto lock = readPortLock(device);
-    if (!lock || !lock->leftOver)
-        return false;
-    QLockFile guard(lock->path + QStringLiteral(".rmlock"));
-    if (!guard.tryLock(0))
-        return false;
-    const auto again = readPortLock(device);
-    return again && again->leftOver && again->pid == lock->pid && QFile::remove(lock->path);
-}
-
-QString lockOwner(const PortLock &lock)
-{
-    return lock.program.isEmpty() ? QStringLiteral("Prozess %1").arg(lock.pid)
-                                  : QStringLiteral("%1 (Prozess %2)").arg(lock.program).arg(lock.pid);
-}
-
-// Why a port held by its lock cannot be opened: who holds it, or the lock file
-// that was left over and that this user may not remove.
-QString heldPortMessage(const QString &label, const QString &reason, const QString &device)
-{
-    const auto lock = readPortLock(device);
-    if (lock && lock->leftOver)
-        return QStringLiteral("Die Schnittstelle %1 ist durch eine übrig gebliebene Sperrdatei gesperrt: %2 hat sie "
-                              "angelegt und läuft nicht mehr. Dieser Benutzer darf die Datei nicht löschen; bitte "
-                              "die Sperrdatei %3 löschen (z. B. als Administrator).")
-            .arg(label, lockOwner(*lock), lock->path);
-    const QString holder = lock ? QStringLiteral(" – gesperrt von %1").arg(lockOwner(*lock)) : QString();
-    return heldElsewhere(label, reason + holder);
-}
-#endif
 
 static_assert(int(Parity::None) == QSerialPort::NoParity && int(Parity::Even) == QSerialPort::EvenParity
               && int(Parity::Odd) == QSerialPort::OddParity && int(Parity::Space) == QSerialPort::SpaceParity
@@ -207,10 +119,11 @@ void SerialPortControl::open()
     const QFileInfo info(path);
     if (!info.exists()) {
         if (info.isSymLink())
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: die Verknüpfung %2 zeigt auf %3 (%4).")
+            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: die Verknüpfung %2 zeigt auf %3, "
+                                             "und dieses Gerät ist nicht vorhanden.")
                                   .arg(number > 0 ? QStringLiteral("COM%1").arg(number) : path, path,
-                                       info.symLinkTarget(), systemReason(ENOENT)));
-        throw SerialError(missing(describePort(number, path), systemReason(ENOENT)));
+                                       info.symLinkTarget()));
+        throw SerialError(missing(describePort(number, path)));
     }
     // One name per device: the lock file is named after it, so a link and the
     // device itself cannot both be opened at once.
@@ -238,22 +151,22 @@ void SerialPortControl::open()
 #endif
     if (!opened) {
         const QSerialPort::SerialPortError error = m_port.error();
-        const QString reason = m_port.errorString();
+        const QString reason = germanSystemReason(m_port.errorString());
         m_port.clearError();
         switch (error) {
         case QSerialPort::DeviceNotFoundError:
-            throw SerialError(missing(label, reason));
+            throw SerialError(missing(label));
         case QSerialPort::PermissionError:
 #ifdef Q_OS_UNIX
             if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
                 throw SerialError(QStringLiteral("Kein Zugriff auf die Schnittstelle %1 (%2). Der Benutzer braucht "
                                                  "Lese- und Schreibrecht auf das Gerät (meist über die Gruppe dialout).")
-                                      .arg(label, systemReason(errno)));
+                                      .arg(label, germanSystemReason(errno)));
 #endif
 #if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
-            throw SerialError(heldPortMessage(label, reason, device));
+            throw SerialError(heldPortMessage(label, device));
 #else
-            throw SerialError(heldElsewhere(label, reason));
+            throw SerialError(heldElsewhere(label));
 #endif
         default:
             throw SerialError(cannotOpen(label, reason));
@@ -325,7 +238,7 @@ void SerialPortControl::throwPendingError()
 
 void SerialPortControl::refuse(const QString &what)
 {
-    const QString reason = m_port.errorString();
+    const QString reason = germanSystemReason(m_port.errorString());
     m_port.clearError();
     throw SerialError(refused(portLabel(), what, reason));
 }
@@ -516,7 +429,7 @@ void SerialPortControl::onPortError(QSerialPort::SerialPortError error)
     const bool gone = error == QSerialPort::ResourceError || hungUp() || ++m_readErrorsInRow > ReadErrorFlood;
     if (!gone)
         return;
-    const QString reason = m_port.errorString();
+    const QString reason = germanSystemReason(m_port.errorString());
     if (m_inPortCall) {
         m_errorSeen = reason; // the call in progress closes when it returns
         return;
@@ -557,7 +470,7 @@ void SerialPortControl::output(const QByteArray &data)
     if (data.isEmpty())
         return;
     if (m_port.write(data) != data.size()) {
-        const QString reason = m_port.errorString();
+        const QString reason = germanSystemReason(m_port.errorString());
         m_port.clearError();
         throw SerialError(sendFailed(portLabel(), reason));
     }
@@ -576,11 +489,11 @@ void SerialPortControl::output(const QByteArray &data)
         m_inPortCall = false;
         if (m_errorSeen || (!wrote && m_port.error() != QSerialPort::NoError
                                       && m_port.error() != QSerialPort::TimeoutError && hungUp())) {
-            vanish(m_errorSeen ? *m_errorSeen : m_port.errorString());
+            vanish(m_errorSeen ? *m_errorSeen : germanSystemReason(m_port.errorString()));
             throwPendingError();
         }
         if (!wrote && m_port.error() == QSerialPort::WriteError) {
-            const QString reason = m_port.errorString();
+            const QString reason = germanSystemReason(m_port.errorString());
             m_port.clearError();
             throw SerialError(sendFailed(portLabel(), reason));
         }

@@ -33,13 +33,16 @@ QByteArray singleByte(uchar value)
     return QByteArray::fromRawData(table.data() + value, 1);
 }
 
-// The system's own words for an error code (German on a German Windows).
+// The system's words for an error code: German where Windows has its German
+// texts, otherwise in the language of the installation.
 QString systemReason(DWORD error)
 {
     wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageW(flags, nullptr, error, MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN),
+                                  reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    if (length == 0)
+        length = FormatMessageW(flags, nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     QString reason;
     if (length > 0 && text)
         reason = QString::fromWCharArray(text, int(length)).trimmed();
@@ -137,11 +140,11 @@ void SerialPortControl::open()
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
         case ERROR_BAD_PATHNAME:
-            throw SerialError(missing(label, reason));
+            throw SerialError(missing(label));
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_BUSY:
-            throw SerialError(heldElsewhere(label, reason));
+            throw SerialError(heldElsewhere(label));
         default:
             throw SerialError(cannotOpen(label, reason));
         }

@@ -1,16 +1,12 @@
 #pragma once
-// The Escape key's state as the window system keeps it, whichever window has the
-// focus: one file per window system, the build picks the one of the platform.
-
-#include <optional>
+// Escape pressed in any window of the desktop, whichever program has the focus:
+// one file per window system, the build picks the one of the platform.
 
 namespace kalvento {
 
-// Down or not; nothing where the system does not tell (no such display, no key map).
-std::optional<bool> queryEscapeDown();
-
-// Whether the system tells the state at all in this program (a press in another
-// program's window is only found by asking).
-bool systemTellsKeyState();
+// Starts listening; onPress runs on the program's thread as events are serviced,
+// once for every press. False, and nothing done, where the system tells no other
+// program's keys (Wayland, offscreen, an X server without XInput2).
+bool listenForSystemEscape(void (*onPress)());
 
 } // namespace kalvento

@@ -374,11 +374,14 @@ void PortDialogController::OK1_Click()
     const QString entry = m_dialog->ui.PortText->currentText();
     if (!entry.isEmpty()) {
         const PortEntry taken = portEntry(entry);
-        m_host.shared().ComPortNr = taken.taken;
         // a taken text that is no number tests port 0, which is refused
         TestComPort(taken.port);
-        if (m_portAccepted)
+        // Only an accepted number becomes the port: caption, "Port.txt" and the
+        // next transfer keep naming the same one.
+        if (m_portAccepted) {
+            m_host.shared().ComPortNr = taken.taken;
             m_host.Speichere_ComPort();
+        }
     }
     serviceEventsOnce();
     if (m_dialog)

@@ -70,6 +70,14 @@ Options:
   --link DIR/COMn   create DIR/COMn as a link to the slave device (KALVENTO finds
                     COM n at PROGRAMFOLDER/ports/COMn); removed at the end
   --transcript FILE write every byte the program sends to FILE, as it comes
+  --decimal-comma   generated readings with a decimal comma ("41,4")
+  --invalid N       every N-th generated reading of a block is invalid ("---")
+  --tag TEXT        a probe tag after every generated reading ("N1", "Fe")
+  --statistics      the instrument's own figures at a block's end (at the end
+                    for instruments without blocks): "n= 9", "Mittelwert ...",
+                    "s= ..." over the readings as sent, in place of the block
+                    printout's mean line
+  --mils            coating thickness in mils ("1.97 mils") instead of µm
   --sessions N      end after N transfers (0: never)
   -h, --help        this text
 
@@ -120,6 +128,11 @@ ParsedOptions parseOptions(const QStringList &arguments)
         {"link", "link", "PATH"},
         {"transcript", "transcript", "FILE"},
         {"sessions", "sessions", "N"},
+        {"decimal-comma", "decimal comma"},
+        {"invalid", "invalid", "N"},
+        {"tag", "tag", "TEXT"},
+        {"statistics", "statistics"},
+        {"mils", "mils"},
     });
 
     ParsedOptions result;
@@ -158,7 +171,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
         || !number(parser, "pause", 0, &options.pauseMs, &error)
         || !number(parser, "sessions", 0, &options.sessions, &error)
         || !number(parser, "noise", 0, &options.noise, &error)
-        || !number(parser, "unplug-after", 0, &options.unplugAfter, &error)) {
+        || !number(parser, "unplug-after", 0, &options.unplugAfter, &error)
+        || !number(parser, "invalid", 0, &options.style.invalidEvery, &error)) {
         result.message = error;
         return result;
     }
@@ -180,6 +194,10 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.markLineEnd = parser.isSet("mark-line-end");
     options.link = parser.value("link");
     options.transcript = parser.value("transcript");
+    options.style.decimalComma = parser.isSet("decimal-comma");
+    options.style.tag = parser.value("tag").toLatin1();
+    options.style.statistics = parser.isSet("statistics");
+    options.style.mils = parser.isSet("mils");
     result.options = options;
     return result;
 }

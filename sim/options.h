@@ -1,6 +1,8 @@
 #pragma once
 // The command line of kalvento-sim.
 
+#include "sim/readings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,7 @@ struct SimOptions {
     QString link;                    // DIR/COMn: a symlink to the slave device
     QString transcript;              // every byte the program sent
     int sessions = 0;                // end after this many transfers; 0: never
+    PrintoutStyle style;             // decimal commas, invalid readings, tags, statistics, mils
 };
 
 struct ParsedOptions {

@@ -1,5 +1,6 @@
 #include "sim/readings.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace kalvento::sim {
@@ -20,13 +21,20 @@ private:
 };
 
 // A value in hundredths as fixed-point text: no locale can change the decimal point.
-QByteArray fixed(int hundredths, int decimals)
+QByteArray fixed(int hundredths, int decimals, char point = '.')
 {
     const int scale = decimals == 1 ? 10 : 100;
     const int value = decimals == 1 ? (hundredths + 5) / 10 : hundredths;
     QByteArray fraction = QByteArray::number(value % scale);
     fraction = fraction.rightJustified(decimals, '0');
-    return QByteArray::number(value / scale) + '.' + fraction;
+    return QByteArray::number(value / scale) + point + fraction;
+}
+
+// A figure with the given decimals and decimal separator.
+QByteArray figure(double value, int decimals, char point)
+{
+    QByteArray text = QByteArray::number(value, 'f', decimals);
+    return point == '.' ? text : text.replace('.', point);
 }
 
 struct Scale {
@@ -42,16 +50,47 @@ Scale scaleOf(Quantity quantity)
     return {5000, 900, 1};
 }
 
-QByteArray readingLine(int number, const QByteArray &value, const QByteArray &unit)
+QByteArray readingLine(int number, const QByteArray &value, const QByteArray &unit, const QByteArray &tag)
 {
-    return QByteArray::number(number).rightJustified(4, ' ') + value.rightJustified(10, ' ') + ' ' + unit;
+    QByteArray line = QByteArray::number(number).rightJustified(4, ' ') + value.rightJustified(10, ' ') + ' ' + unit;
+    if (!tag.isEmpty())
+        line += "  " + tag;
+    return line;
+}
+
+// The instrument's own figures over the values as written: count, mean, deviation.
+QList<QByteArray> statisticsLines(const QList<double> &sent, int decimals, char point, const QByteArray &unit)
+{
+    QList<QByteArray> lines{"n= " + QByteArray::number(sent.size())};
+    if (sent.isEmpty())
+        return lines;
+    double mean = 0;
+    for (double v : sent)
+        mean += v;
+    mean /= double(sent.size());
+    lines << "Mittelwert " + figure(mean, decimals + 1, point) + ' ' + unit;
+    if (sent.size() > 1) {
+        double squares = 0;
+        for (double v : sent)
+            squares += (v - mean) * (v - mean);
+        lines << "s= " + figure(std::sqrt(squares / double(sent.size() - 1)), decimals + 1, point) + ' ' + unit;
+    }
+    return lines;
 }
 
 } // namespace
 
-QList<QByteArray> generatedReadings(const InstrumentBehaviour &instrument, int readings, int blocks)
+QList<QByteArray> generatedReadings(const InstrumentBehaviour &instrument, int readings, int blocks,
+                                    const PrintoutStyle &style)
 {
-    const Scale scale = scaleOf(instrument.quantity);
+    Scale scale = scaleOf(instrument.quantity);
+    QByteArray unit = instrument.unit;
+    const bool inMils = style.mils && instrument.quantity == Quantity::CoatingThickness;
+    if (inMils) {
+        scale.decimals = 2;
+        unit = "mils";
+    }
+    const char point = style.decimalComma ? ',' : '.';
     Sequence sequence;
     QList<QByteArray> lines;
     const int blockCount = instrument.blockPrintout ? blocks : 1;
@@ -59,16 +98,26 @@ QList<QByteArray> generatedReadings(const InstrumentBehaviour &instrument, int r
         if (instrument.blockPrintout)
             lines << "Block " + QByteArray::number(block);
         long long sum = 0;
+        QList<double> sent; // the valid values as written
         for (int n = 1; n <= readings; ++n) {
-            const int value = scale.base - scale.spread + sequence.next(2 * scale.spread + 1);
+            int value = scale.base - scale.spread + sequence.next(2 * scale.spread + 1);
+            if (inMils) // hundredths of a µm to hundredths of a mil
+                value = int(std::lround(value / 25.4));
+            if (style.invalidEvery > 0 && n % style.invalidEvery == 0) {
+                lines << readingLine(n, "---", unit, style.tag);
+                continue;
+            }
             sum += value;
-            lines << readingLine(n, fixed(value, scale.decimals), instrument.unit);
+            const QByteArray text = fixed(value, scale.decimals, point);
+            sent << QByteArray(text).replace(',', '.').toDouble();
+            lines << readingLine(n, text, unit, style.tag);
         }
-        if (instrument.blockPrintout) {
-            if (readings > 0)
-                lines << "Mittelwert " + fixed(int(sum / readings), scale.decimals) + ' ' + instrument.unit;
+        if (style.statistics)
+            lines << statisticsLines(sent, scale.decimals, point, unit);
+        else if (instrument.blockPrintout && !sent.isEmpty())
+            lines << "Mittelwert " + fixed(int(sum / sent.size()), scale.decimals, point) + ' ' + unit;
+        if (instrument.blockPrintout)
             lines << bytes::Separator;
-        }
     }
     return lines;
 }

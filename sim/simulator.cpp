@@ -175,7 +175,8 @@ bool Simulator::waitForCommand(const InstrumentBehaviour &instrument)
 void Simulator::play(const InstrumentBehaviour &instrument)
 {
     const QList<QByteArray> lines = m_fileLines ? *m_fileLines
-                                                : generatedReadings(instrument, m_options.lines, m_options.blocks);
+                                                : generatedReadings(instrument, m_options.lines, m_options.blocks,
+                                                                    m_options.style);
     const QList<Piece> pieces = playout(instrument, lines, m_options);
     const double secondsPerByte = m_options.pace ? m_pty.lineSettings().secondsPerByte() : 0.0;
     auto due = Clock::now();

@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QStringList>
 
 namespace kalvento {
@@ -13,6 +16,24 @@ CommonFileDialog::Answerer &answerer()
     return a;
 }
 } // namespace
+
+// Qt's file list writes sizes and dates in the system's locale ("62 bytes",
+// "13 Dec"); the program's own (German) writes them here.
+class GermanFileDetails : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1)
+            return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+};
 
 void CommonFileDialog::setAnswerer(Answerer a) { answerer() = std::move(a); }
 
@@ -48,6 +69,9 @@ std::optional<QString> CommonFileDialog::show(Mode mode, QWidget *parent)
         chosen = answerer()(mode, *this);
     } else {
         QFileDialog dialog(parent, DialogTitle, InitDir, qtFilter());
+        // Qt's own dialog, not the desktop's: that one speaks the system's language.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setProxyModel(new GermanFileDetails(&dialog));
         dialog.setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(mode == Mode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(DefaultExt);

@@ -1,11 +1,12 @@
 // The real end of the program: the window runs in a process of its own on a
 // pseudo-terminal. The port hangs up first, at least 200 ms before the process
 // is gone, and the process ends inside the window's ending with code 0. On X11
-// (KALVENTO_TEST_X11_DISPLAY=:N names a server) the copied list outlives the
-// process: a clipboard manager takes it over before the end.
+// (the suite's Xvfb) the copied list outlives the process: a clipboard manager
+// takes it over before the end.
 #include "window_fixture.h"
 
 #include "tests/support/pty_pair.h"
+#include "tests/support/x11_display.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,11 +57,11 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         QProcess manager;
         if (!handedOver.isNull()) {
-            const QString display = qEnvironmentVariable("KALVENTO_TEST_X11_DISPLAY");
+            QString why;
+            const QString display = x11TestDisplay(&why);
             if (display.isEmpty())
-                QSKIP("needs an X server: KALVENTO_TEST_X11_DISPLAY=:N");
-            environment.insert(QStringLiteral("DISPLAY"), display);
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+                QSKIP(qPrintable(why));
+            useX11Display(environment, display);
             manager.setProcessEnvironment(environment);
             manager.start(clipboardManager());
             QVERIFY2(manager.waitForReadyRead(10000), manager.readAllStandardError().constData());

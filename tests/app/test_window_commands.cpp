@@ -33,7 +33,7 @@ using namespace kalvento;
 using namespace kalvento::test;
 
 namespace {
-const char *const kTopMenus[] = {"mnuDatei", "mnuCom", "mnuEinlese", "mnuHelp"};
+const char *const kTopMenus[] = {"mnuDatei", "mnuCom", "mnuEinlese", "mnuAuswertung", "mnuHelp"};
 
 QStringList enabledTopMenus(MainWindow &window)
 {
@@ -43,7 +43,7 @@ QStringList enabledTopMenus(MainWindow &window)
             enabled << QLatin1String(name);
     return enabled;
 }
-const QStringList kAllTopMenus = {"mnuDatei", "mnuCom", "mnuEinlese", "mnuHelp"};
+const QStringList kAllTopMenus = {"mnuDatei", "mnuCom", "mnuEinlese", "mnuAuswertung", "mnuHelp"};
 } // namespace
 
 class TestWindowCommands : public QObject {
@@ -103,6 +103,8 @@ private slots:
         QTest::newRow("Ctrl+E end") << "mnuEnd" << QKeySequence("Ctrl+E");
         QTest::newRow("Ctrl+F1 port dialog") << "mnuInterface1" << QKeySequence("Ctrl+F1");
         QTest::newRow("F1 help") << "mnuHelp1" << QKeySequence("F1");
+        QTest::newRow("Ctrl+T statistics") << "mnuStatistik" << QKeySequence("Ctrl+T");
+        QTest::newRow("Ctrl+R report") << "mnuPruefbericht" << QKeySequence("Ctrl+R");
     }
     void lockedShortcutsRunNothing()
     {
@@ -127,6 +129,7 @@ private slots:
         QVERIFY(!t->window->isEnding());
         QVERIFY(t->log.isEmpty());
         QVERIFY(!t->window->portDialog().dialog() || !t->window->portDialog().dialog()->isVisible());
+        QVERIFY(!t->window->findChild<QWidget *>("Statistik"));
     }
 
     // The unlocked counterpart: the same keys reach their items.
@@ -182,7 +185,7 @@ private slots:
     void lockedItemsIgnoreATrigger()
     {
         t->window->MenueGesperrt();
-        for (const char *name : {"mnuEnd", "mnuInfo", "mnuHelp1", "mnuOpen", "mnuTemboFN", "mnuFX2400"})
+        for (const char *name : {"mnuEnd", "mnuInfo", "mnuHelp1", "mnuOpen", "mnuTemboFN", "mnuFX2400", "mnuStatistik", "mnuPruefbericht", "mnuExport"})
             item(*t->window, name)->trigger();
         QCoreApplication::processEvents();
         QVERIFY(t->recorders.messages.isEmpty());
@@ -190,6 +193,7 @@ private slots:
         QVERIFY(t->recorders.dialogs.isEmpty());
         QCOMPARE(t->recorders.processEnds, 0);
         QVERIFY(t->log.isEmpty());
+        QVERIFY(!t->window->findChild<QWidget *>("Statistik"));
     }
 
     // ---- delay and auxputbyte ----------------------------------------------
@@ -414,7 +418,7 @@ private slots:
         t->window->setProgressVisible(true);
         for (const char *name : {"stat1", "WarnText2", "WarnText1", "FxuText1", "Clipboard1", "Datenscroll1"})
             QVERIFY2(t->window->findChild<QWidget *>(name)->isVisible(), name);
-        QCOMPARE(t->window->findChild<QLineEdit *>("WarnText2")->text(), QStringLiteral("Übertragung am Gerät starten"));
+        QCOMPARE(t->window->findChild<QLabel *>("WarnText2")->text(), QStringLiteral("Übertragung am Gerät starten"));
 
         t->window->clearList();
         t->window->appendLine(QByteArray("12.5 \xb5m"));
@@ -429,29 +433,47 @@ private slots:
         QVERIFY(!list->currentIndex().isValid());
     }
 
-    // A prompt longer than its box is shown from its first character, as a box not
-    // being edited shows it, and read whole in its tooltip.
-    void longPromptShownFromItsStart()
+    // Every prompt reads whole in its box: a long one wraps onto a second line (and
+    // shrinks where a wide font needs it), a short one after it is drawn at the
+    // full size again; none takes the focus or shows a selection.
+    void promptsReadWhole_data()
     {
-        auto *box = t->window->findChild<QLineEdit *>("WarnText2");
-        // two of the transfers' prompts in one, longer than the box at any font
-        const QString prompt = QStringLiteral("Am Gerät Taste MENU - Senden - FE/NFE Speicher senden - drücken! "
-                                              "Am Gerät Taste MENU - Drucken+PC - Senden zum PC drücken!");
-        t->window->setPrompt(QStringLiteral("Daten-Transfer vom Gerät läuft!")); // an earlier prompt
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("start") << QStringLiteral("Daten-Transfer vom Gerät starten!");
+        QTest::newRow("running") << QStringLiteral("Daten-Transfer vom Gerät läuft!");
+        QTest::newRow("ORBA-SCAN") << QStringLiteral("Am Gerät Taste MENU - Senden - FE/NFE Speicher senden - drücken!");
+        QTest::newRow("start mark") << QStringLiteral("Am Gerät Taste MENU - Drucken+PC - Senden zum PC drücken!");
+    }
+    void promptsReadWhole()
+    {
+        QFETCH(QString, prompt);
+        auto *box = t->window->findChild<QLabel *>("WarnText2");
+        QVERIFY(box);
+        t->window->show();
+        t->window->setPrompt(QStringLiteral("Am Gerät Taste MENU - Senden - FE/NFE Speicher senden - drücken! "
+                                            "Am Gerät Taste MENU - Drucken+PC - Senden zum PC drücken!"));
         t->window->setPrompt(prompt);
         t->window->setPromptVisible(true);
-        QVERIFY2(box->fontMetrics().horizontalAdvance(prompt) > box->width(), "the prompt is longer than the box");
         QCOMPARE(box->text(), prompt);
         QCOMPARE(box->toolTip(), prompt);
-        const QImage whole = box->grab().toImage();
-
-        // Its start is drawn where the start of a short text is drawn.
-        t->window->setPrompt(prompt.left(12));
-        const QImage start = box->grab().toImage();
-        const QRect head(0, 0, box->fontMetrics().horizontalAdvance(prompt.left(8)), whole.height());
-        QVERIFY(head.width() > 20);
-        QCOMPARE(whole.copy(head), start.copy(head));
-        QCOMPARE(box->toolTip(), prompt.left(12));
+        QVERIFY(box->wordWrap());
+        QVERIFY2(box->heightForWidth(box->width()) <= box->height(), "the prompt is cut");
+        // a prompt that fits one line keeps the full size
+        if (box->fontMetrics().horizontalAdvance(prompt) < box->contentsRect().width() - 2 * box->margin())
+            QCOMPARE(box->font().pointSizeF(), 7.2);
+        QVERIFY(box->font().pointSizeF() >= 6.0);
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!box->hasSelectedText());
+        // and so it is drawn: the box's grey behind blue text, no selection's colour
+        const QImage image = box->grab().toImage();
+        bool blue = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c(image.pixel(x, y));
+                blue = blue || (c.blue() > 200 && c.red() < 80 && c.green() < 80);
+                QVERIFY2(c != box->palette().color(QPalette::Highlight), "a selection is drawn");
+            }
+        QVERIFY(blue);
     }
 
     // The contact block is read, never moved: it takes no focus, and neither the

@@ -96,7 +96,7 @@ private slots:
         QTest::newRow("Datenscroll1") << "Datenscroll1" << "QProgressBar" << fromTwips(364, 5265, 3614, 299) << false;
         QTest::newRow("WarnText1") << "WarnText1" << "QLabel" << fromTwips(117, 5850, 3133, 247) << false;
         QTest::newRow("FxuText1") << "FxuText1" << "QLabel" << fromTwips(117, 6084, 3497, 728) << false;
-        QTest::newRow("WarnText2") << "WarnText2" << "QLineEdit" << fromTwips(117, 6903, 3848, 372) << false;
+        QTest::newRow("WarnText2") << "WarnText2" << "QLabel" << fromTwips(117, 6903, 3848, 372) << false;
         QTest::newRow("Clipboard1") << "Clipboard1" << "QPushButton" << fromTwips(117, 7488, 3852, 492) << false;
         QTest::newRow("Picture3") << "Picture3" << "QLabel" << fromTwips(4440, 6000, 372, 372) << true;
         QTest::newRow("Picture1") << "Picture1" << "QLabel" << fromTwips(8190, 5850, 960, 912) << true;
@@ -295,6 +295,10 @@ private slots:
             "--mnuTrenn8 | (separator)",
             "--mnuFX2400 | &3 FX-2400 | ",
             "-mnuTrenn10 | (separator)",
+            " | mnuAuswertung | &Auswertung",
+            "-mnuStatistik | &Statistik | Ctrl+T",
+            "-mnuPruefbericht | &Prüfbericht... | Ctrl+R",
+            "-mnuExport | Messwerte &exportieren... | ",
             " | mnuHelp | &Hilfe",
             "-mnuHelp1 | &Kalvento Hilfe  | F1",
             "-mnuInfo | Info | ",

@@ -126,4 +126,22 @@ QByteArray fixture(const QString &name)
     return file.readAll();
 }
 
+StatsRun runStats(const QStringList &arguments, const QByteArray &input, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(CliProcess::program(), QStringList{QStringLiteral("stats")} + arguments);
+    StatsRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
 } // namespace kalvento::test

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,15 @@ struct SimulatedTransfer {
     bool start(const QStringList &simArguments, const QStringList &toolOptions = {}, const QString &workingFolder = {},
                const std::function<void()> &childSetup = {});
 };
+
+// kalvento-cli stats run to its end, `input` on its standard input.
+struct StatsRun {
+    int exitCode = -1; // -1: it did not start, crashed or still ran after a minute
+    QByteArray out;
+    QByteArray err;
+};
+StatsRun runStats(const QStringList &arguments, const QByteArray &input = {},
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 QByteArray fixture(const QString &name);
 QString fixturePath(const QString &name);

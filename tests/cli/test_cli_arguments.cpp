@@ -21,6 +21,8 @@ private slots:
     void everyInstrumentIdIsAccepted();
     void portAssignment_data();
     void portAssignment();
+    void statsCommandLines_data();
+    void statsCommandLines();
     void relativePathsAreTakenFromTheCurrentFolder();
     void helpTextsNameEveryInstrumentAndExitStatus();
 };
@@ -148,6 +150,80 @@ void TestCliArguments::portAssignment()
     QCOMPARE(parsed.assign.device, device);
 }
 
+// stats FILE|- with a rule and its limits: what is taken ("rule nominal min max spot
+// json" as written), or the start of the complaint.
+void TestCliArguments::statsCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("error");
+
+    const QStringList s{"stats", "-"};
+    QTest::newRow("figures only") << s << "- - - - 3 text" << "";
+    QTest::newRow("json") << s + QStringList{"--json"} << "- - - - 3 json" << "";
+    QTest::newRow("plain with a minimum, decimal comma")
+        << s + QStringList{"--rule", "plain", "--min", "37,5"} << "plain - 37.5 - 3 text" << "";
+    QTest::newRow("plain with both, =")
+        << s + QStringList{"--rule=plain", "--min=-0.5", "--max=0,5"} << "plain - -0.5 0.5 3 text" << "";
+    QTest::newRow("iso19840 with maximum")
+        << s + QStringList{"--nominal", "40", "--max", "120", "--rule", "iso19840"} << "iso19840 40 - 120 3 text" << "";
+    QTest::newRow("imo-pspc") << s + QStringList{"--rule", "imo-pspc", "--nominal", "250", "--json"}
+                              << "imo-pspc 250 - - 3 json" << "";
+    QTest::newRow("sspc-pa2 with spot")
+        << s + QStringList{"--rule", "sspc-pa2", "--min", "40", "--max", "60", "--spot", "5"}
+        << "sspc-pa2 - 40 60 5 text" << "";
+    QTest::newRow("file before the options") << QStringList{"stats", "Probe.mes", "--json"} << "- - - - 3 json" << "";
+
+    QTest::newRow("no file") << QStringList{"stats", "--json"} << "" << "Keine Datei";
+    QTest::newRow("two files") << s + QStringList{"b.mes"} << "" << "Überzähliges Argument „b.mes“";
+    QTest::newRow("unknown rule") << s + QStringList{"--rule", "iso-19840"} << "" << "Unbekannte Regel „iso-19840“";
+    QTest::newRow("iso19840 without NDFT") << s + QStringList{"--rule", "iso19840"} << ""
+                                           << "ISO 19840 verlangt die Sollschichtdicke (NDFT). (--nominal)";
+    QTest::newRow("NDFT of 0") << s + QStringList{"--rule", "imo-pspc", "--nominal", "0"} << ""
+                               << "Die Sollschichtdicke (NDFT) muss größer als 0 sein.";
+    QTest::newRow("plain without limits") << s + QStringList{"--rule", "plain"} << "" << "Grenzwerte verlangen";
+    QTest::newRow("sspc-pa2 without maximum") << s + QStringList{"--rule", "sspc-pa2", "--min", "40"} << ""
+                                              << "SSPC-PA 2 verlangt ein Maximum. (--max)";
+    QTest::newRow("minimum above maximum") << s + QStringList{"--rule", "plain", "--min", "6", "--max", "5"} << ""
+                                           << "Das Minimum 6 ist größer als das Maximum 5.";
+    QTest::newRow("a limit without a rule") << s + QStringList{"--min", "40"} << "" << "--min gilt nur zusammen mit --rule";
+    QTest::newRow("a limit the rule does not take") << s + QStringList{"--rule", "plain", "--min", "4", "--nominal", "40"}
+                                                    << "" << "Die Regel plain verwendet --nominal nicht.";
+    QTest::newRow("not a number") << s + QStringList{"--rule", "plain", "--min", "40µm"} << ""
+                                  << "Ungültige Zahl „40µm“ zu --min.";
+    QTest::newRow("two separators") << s + QStringList{"--rule", "plain", "--max", "1.000,5"} << ""
+                                    << "Ungültige Zahl „1.000,5“ zu --max.";
+    QTest::newRow("spot not whole") << s + QStringList{"--rule", "sspc-pa2", "--min", "4", "--max", "6", "--spot", "2,5"}
+                                    << "" << "Ungültige Zahl „2,5“ zu --spot";
+    QTest::newRow("spot of 0") << s + QStringList{"--rule", "sspc-pa2", "--min", "4", "--max", "6", "--spot", "0"}
+                               << "" << "Ungültige Zahl „0“ zu --spot";
+    QTest::newRow("json with a value") << s + QStringList{"--json=yes"} << "" << "Die Option --json nimmt keinen Wert.";
+    QTest::newRow("rule twice") << s + QStringList{"--rule", "plain", "--rule", "plain", "--min", "1"} << ""
+                                << "Die Option --rule ist mehrfach angegeben.";
+    QTest::newRow("unknown option") << s + QStringList{"--ndft", "40"} << "" << "Unbekannte Option „--ndft“";
+}
+
+void TestCliArguments::statsCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, taken);
+    QFETCH(QString, error);
+    const ParsedArguments parsed = parseArguments(arguments);
+    QCOMPARE(parsed.command, Command::Stats);
+    QVERIFY2(error.isEmpty() ? parsed.error.isEmpty() : parsed.error.startsWith(error), qPrintable(parsed.error));
+    if (!error.isEmpty())
+        return;
+    const auto &l = parsed.stats.limits;
+    const auto text = [](const std::optional<double> &v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+    QCOMPARE(QStringList({l.rule ? evaluation::ruleName(*l.rule) : QStringLiteral("-"), text(l.nominal), text(l.minimum),
+                          text(l.maximum), QString::number(l.spotSize),
+                          parsed.stats.json ? QStringLiteral("json") : QStringLiteral("text")})
+                 .join(' '),
+             taken);
+    const QString file = arguments.at(1);
+    QCOMPARE(parsed.stats.input, file == "-" ? file : QDir::cleanPath(QDir::current().absoluteFilePath(file)));
+}
+
 void TestCliArguments::everyInstrumentIdIsAccepted()
 {
     for (Instrument instrument : allInstruments()) {
@@ -177,6 +253,9 @@ void TestCliArguments::helpTextsNameEveryInstrumentAndExitStatus()
         QVERIFY2(transfer.contains(QLatin1String(needle)), needle);
     QVERIFY(usageText(Command::General).contains("kalvento-cli ports"));
     QVERIFY(usageText(Command::Ports).contains("COM16"));
+    QVERIFY(usageText(Command::General).contains("kalvento-cli stats"));
+    for (const char *needle : {"iso19840", "imo-pspc", "sspc-pa2", "plain", "--json", "\n  5  "})
+        QVERIFY2(usageText(Command::Stats).contains(QLatin1String(needle)), needle);
 }
 
 QTEST_GUILESS_MAIN(TestCliArguments)

@@ -3,6 +3,7 @@
 #include "core/file_write.h"
 #include "documents/mes_file.h"
 #include "fake_document_host.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/unprivileged.h"
 
 #include <QDir>
@@ -11,10 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace kalvento;
+using kalvento::test::FileSizeLimit;
 
 using Entries = QList<QByteArray>;
 
@@ -46,29 +45,6 @@ QStringList folderState(const QString &folder)
                                                  : QStringLiteral(": ") + QString::fromLatin1(fileBytes(info.filePath()).toHex()));
     return state;
 }
-
-// Writes fail beyond a size for as long as this lives: a disk that fills up
-// under the save, also for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 const Entries highByteEntries{QByteArray("Dicke 12,5 \xb5m"), [] {
                                   QByteArray b;
@@ -256,6 +232,9 @@ private slots:
         QTest::newRow("no file") << QByteArray() << false << false << false;
         QTest::newRow("read-only file") << QByteArray("alt\r\n\r\n") << false << false << false;
         QTest::newRow("writable file, disk fills") << QByteArray("alt\r\n\r\n") << true << true << false;
+        QTest::newRow("writable file of 3000 bytes, disk fills") << QByteArray(3000, 'x') << true << true << false;
+        // beyond the limit the old bytes were never written over: put back all the same
+        QTest::newRow("writable file beyond the limit, disk fills") << QByteArray(5000, 'x') << true << true << false;
     }
 
     void saveWhereNoFileMayBeCreated()
@@ -298,8 +277,11 @@ private slots:
             const QStringList text = answers.messages[0].text.split(QLatin1Char('\n'));
             QCOMPARE(text.value(0), QStringLiteral("Das Messdatenfile \"%1\" konnte nicht gespeichert werden:").arg(path));
             QVERIFY2(!text.value(1).trimmed().isEmpty(), "the system's reason");
-            if (!diskFills) // written in place, the file is left short
-                QCOMPARE(folderState(mesDir()), before);
+            // written in place, the failed write was undone: the old bytes, the old length
+            QCOMPARE(text.value(3), diskFills ? QStringLiteral("Die vorhandene Datei wurde an Ort und Stelle "
+                                                               "überschrieben; ihr alter Inhalt ist wiederhergestellt.")
+                                              : QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert."));
+            QCOMPARE(folderState(mesDir()), before);
         }
     }
 

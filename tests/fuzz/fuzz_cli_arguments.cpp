@@ -33,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(port && *port >= 1);
         }
     }
+    if (parsed.command == Command::Stats) {
+        // the limits taken are ones the rule can judge by
+        FUZZ_CHECK(!evaluation::checkLimits(parsed.stats.limits));
+        FUZZ_CHECK(!parsed.stats.input.isEmpty());
+        // a CSV form only with a CSV file
+        FUZZ_CHECK(parsed.stats.csvFormat == CsvFormat::German || !parsed.stats.csvPath.isEmpty());
+    }
     (void)usageText(parsed.command);
     return 0;
 }

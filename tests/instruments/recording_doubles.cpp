@@ -76,9 +76,23 @@ void RecordingComm::setHandshaking(int mode)
 
 void RecordingComm::setInputMode(int mode) { record(QStringLiteral("InputMode = %1").arg(mode)); }
 
+void RecordingComm::pull()
+{
+    m_buffer = rx.isEmpty() ? QByteArray() : rx.takeFirst();
+    setReady(m_buffer.constBegin(), m_buffer.constEnd());
+}
+
 QByteArray RecordingComm::input()
 {
-    const QByteArray chunk = rx.isEmpty() ? QByteArray() : rx.takeFirst();
+    QByteArray chunk;
+    if (exposeReady) {
+        if (!byteWaiting())
+            pull();
+        if (byteWaiting())
+            chunk = QByteArray(1, takeByte());
+    } else {
+        chunk = rx.isEmpty() ? QByteArray() : rx.takeFirst();
+    }
     record(QStringLiteral("Input? '%1'").arg(shown(chunk)));
     if (eventAfterRead) {
         event = *eventAfterRead;
@@ -99,16 +113,28 @@ void RecordingComm::output(const QByteArray &data)
 void RecordingComm::setInBufferCount(int count)
 {
     record(QStringLiteral("InBufferCount = %1").arg(count));
-    if (count == 0)
+    if (count == 0) {
         rx.clear();
+        m_buffer.clear();
+        setReady(nullptr, nullptr);
+    }
 }
 
 void RecordingComm::setOutBufferCount(int count) { record(QStringLiteral("OutBufferCount = %1").arg(count)); }
 
 int RecordingComm::commEvent()
 {
-    record(QStringLiteral("CommEvent? %1").arg(event));
-    return event;
+    // Characters held ready, or a look that finds some, are reported as received.
+    if (exposeReady && !byteWaiting() && !rx.isEmpty()) {
+        pull();
+        if (eventAfterRead) {
+            event = *eventAfterRead;
+            eventAfterRead.reset();
+        }
+    }
+    const int reported = exposeReady && byteWaiting() ? comm_event::Receive : event;
+    record(QStringLiteral("CommEvent? %1").arg(reported));
+    return reported;
 }
 
 // ---- the window ----
@@ -218,7 +244,7 @@ bool RecordingView::escapePressed()
             m_comm.eventAfterRead = step.eventAfterRead;
         escape = step.escape;
     } else {
-        escape = m_script.escapeWhenDrained && m_comm.rx.isEmpty();
+        escape = m_script.escapeWhenDrained && m_comm.rx.isEmpty() && !m_comm.byteWaiting();
     }
     ++escapePolls;
     m_log << QStringLiteral("Escape? ") + (escape ? QStringLiteral("yes") : QStringLiteral("no"));

@@ -78,6 +78,12 @@ public:
     int failOnOccurrence = 1;
     QString failMessage = QStringLiteral("COM3: Das Gerät antwortet nicht mehr (Eingabe-/Ausgabefehler).");
 
+    // As the real serial control: a look at the port (CommEvent, Input) takes the
+    // next chunk into a buffer and holds its characters ready, which the receive
+    // loop takes in runs; Input hands out one of them a call. Without it every
+    // Input returns one whole chunk and nothing is held ready.
+    bool exposeReady = false;
+
     bool open = false;
     int event = 0;
     std::optional<int> eventAfterRead;
@@ -107,6 +113,8 @@ public:
 
 private:
     void record(const QString &entry) const;
+    void pull();
+    QByteArray m_buffer; // the chunk whose characters are held ready
 
     QStringList &m_log;
     int m_port = 0;

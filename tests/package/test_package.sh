@@ -4,7 +4,8 @@
 # and checks it as an installed program: the files and links where Debian and the
 # menu expect them, lintian without errors, and kalvento-cli run from the read-only
 # program folder by a user without root rights, with a home of its own: the port
-# choice and a COM number given to a device live in that user's data folder.
+# choice and a COM number given to a device live in that user's data folder, and
+# the received readings exported to .xlsx and CSV (libxlsxwriter found at run time).
 set -euo pipefail
 
 build=$1
@@ -47,7 +48,7 @@ check "no mes/ in the read-only program folder" test ! -e "$root/opt/kalvento/me
 grep -qx 'Categories=Utility;' "$root/usr/share/applications/kalvento.desktop" || fail "menu category"
 grep -qx 'Icon=kalvento' "$root/usr/share/applications/kalvento.desktop" || fail "menu icon"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6serialport6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6serialport6 libxlsxwriter4; do
   [[ $depends == *"$lib"* ]] || fail "Depends names $lib: $depends"
 done
 if ldd "$root/opt/kalvento/kalvento" | grep -q 'not found'; then fail "libraries of kalvento"; fi
@@ -62,6 +63,10 @@ fi
 # ---- a user without root rights --------------------------------------------
 home="$work/home"
 mkdir -p "$home"
+# What that user reads comes from the work folder: the checkout may lie where
+# only root may enter (a clone under /root or in a mode-700 folder).
+cp "$fixtures/readings.txt" "$work/readings.txt"
+chmod 644 "$work/readings.txt"
 as_user=()
 if [[ $(id -u) -eq 0 ]]; then
   chown 65534:65534 "$home"
@@ -77,7 +82,7 @@ userdata="$home/.local/share/kalvento"
 # Started without the function, so that $! is the simulator itself (setpriv and env
 # exec it) and the clean-up stops it, not a subshell that leaves it running.
 "${as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-  "$root/opt/kalvento/kalvento-sim" tembo-st --from "$fixtures/readings.txt" --end --pause 300 --link "$home/ttyACM0" \
+  "$root/opt/kalvento/kalvento-sim" tembo-st --from "$work/readings.txt" --end --pause 300 --link "$home/ttyACM0" \
   >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do [[ -e $home/ttyACM0 ]] && break; sleep 0.1; done
@@ -96,6 +101,12 @@ mkdir -p "$userdata" && cp "$home/Port.txt.user" "$userdata/Port.txt"
 [[ $(id -u) -eq 0 ]] && chown -R 65534:65534 "$home"
 run "$cli" transfer tembo-st -o "$home/readings.mes" >"$work/transfer.log" 2>&1 || { cat "$work/transfer.log"; fail "transfer on the user's COM5"; }
 cmp "$home/readings.mes" "$fixtures/readings.mes" || fail "readings received"
+
+# The received readings exported for a spreadsheet by the installed tool.
+run "$cli" stats "$home/readings.mes" --xlsx "$home/readings.xlsx" --csv "$home/readings.csv" >"$work/stats.log" 2>&1 ||
+  { cat "$work/stats.log"; fail "stats with --xlsx and --csv"; }
+[[ $(head -c 2 "$home/readings.xlsx") == PK ]] || fail "readings.xlsx is a workbook"
+[[ $(head -c 17 "$home/readings.csv") == $'\xef\xbb\xbf'"Block;Nr;Wert;" ]] || fail "readings.csv"
 
 # Without the user's file the administrator's COM3 counts, which leads nowhere here.
 rm "$userdata/Port.txt"

@@ -1,139 +1,127 @@
-// The Escape poll's system side: the rate limit in front of the display server,
-// and the platforms that keep their key state to themselves.
+// The Escape poll's system side: offscreen (as on Wayland) only the program's own
+// key events count; on X11 every press on the display does, also a tap in another
+// program's window, and waiting for one costs no wake-up.
 
 #include "platform/escape_key.h"
+#include "tests/support/idle_wake_ups.h"
+#include "tests/support/x11_display.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 using namespace kalvento;
-using namespace std::chrono_literals;
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+} // namespace
 
 class TestEscapeKey : public QObject {
     Q_OBJECT
 
 private slots:
-    // Reads at the given times (ms) against a source whose answer flips at 60 ms:
-    // the source is asked only when 50 ms have passed since it was last asked.
-    void systemAskedAtMostTwentyTimesASecond_data()
-    {
-        QTest::addColumn<QList<int>>("readAt");
-        QTest::addColumn<QList<int>>("askedAt");
-        QTest::addColumn<QList<bool>>("answers");
-
-        QTest::newRow("a fast loop") << QList<int>{0, 1, 2, 49, 50, 51, 99, 100}
-                                     << QList<int>{0, 50, 100}
-                                     << QList<bool>{false, false, false, false, false, false, false, true};
-        QTest::newRow("a slow loop asks each time") << QList<int>{0, 70, 140} << QList<int>{0, 70, 140}
-                                                    << QList<bool>{false, true, true};
-        QTest::newRow("the last answer stands") << QList<int>{40, 89, 90, 139} << QList<int>{40, 90}
-                                                << QList<bool>{false, false, true, true};
-    }
-    void systemAskedAtMostTwentyTimesASecond()
-    {
-        QFETCH(QList<int>, readAt);
-        QFETCH(QList<int>, askedAt);
-        QFETCH(QList<bool>, answers);
-
-        const auto start = ThrottledKeyState::Clock::time_point{} + 1h;
-        int now = 0;
-        QList<int> asked;
-        ThrottledKeyState state(
-            [&]() -> std::optional<bool> {
-                asked << now;
-                return now >= 60;
-            },
-            50ms);
-        QList<bool> got;
-        for (int t : readAt) {
-            now = t;
-            got << state.read(start + std::chrono::milliseconds(t)).value();
-        }
-        QCOMPARE(asked, askedAt);
-        QCOMPARE(got, answers);
-    }
-
-    // A transfer forgets a press made before it began: a "down" already given
-    // counts no more, and forgetting brings no extra question to the server.
-    void forgettingKeepsTheLimit()
-    {
-        const auto start = ThrottledKeyState::Clock::time_point{} + 1h;
-        int asked = 0;
-        std::optional<bool> source = true;
-        ThrottledKeyState state([&] { ++asked; return source; }, 50ms);
-        QCOMPARE(state.read(start), std::optional<bool>(true));
-        state.forget();
-        QCOMPARE(state.read(start + 10ms), std::optional<bool>(false));
-        QCOMPARE(asked, 1);
-        QCOMPARE(state.read(start + 50ms), std::optional<bool>(true)); // still held: down again
-        QCOMPARE(asked, 2);
-
-        // A platform that does not tell stays silent, forgotten or not.
-        source.reset();
-        QCOMPARE(state.read(start + 100ms), std::nullopt);
-        state.forget();
-        QCOMPARE(state.read(start + 110ms), std::nullopt);
-    }
-
-    // Offscreen (as on Wayland) the system tells nothing: the key filter alone answers.
-    void offscreenGivesNoSystemState()
+    // Offscreen (as on Wayland) the system tells no other program's keys: the key
+    // filter alone answers, and a press counts until it is polled.
+    void offscreenHearsTheProgramsOwnWindows()
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
-        QCOMPARE(systemEscapeDown(), std::nullopt);
-        QCOMPARE(systemEscapeInterval(), std::nullopt); // waits sleep as long as they like
+        EscapeKey::install();
+        QVERIFY(!EscapeKey::hearsOtherWindows());
         EscapeKey::clear();
+        QVERIFY(!EscapeKey::poll());
+
+        QWidget window;
+        window.show();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTest::keyClick(&window, Qt::Key_A);
+        QVERIFY(EscapeKey::poll());
+        QVERIFY2(!EscapeKey::poll(), "the poll consumes the press");
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EscapeKey::clear(); // a transfer starting now does not count the press made before
         QVERIFY(!EscapeKey::poll());
     }
 
-    // On a real X server (KALVENTO_TEST_X11_DISPLAY=:N) the key is read from the
-    // server: this program has no window at all, so the press goes to another
-    // client's window or none, as when the user works in another program.
-    void x11KeyStateWhicheverWindowHasTheFocus()
+    // On X11 (the suite's Xvfb) this program has no window at all; the keys go to
+    // another program's window that has the focus, as when the user works there.
+    void x11HearsATapInAnotherWindow()
     {
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            const QString display = qEnvironmentVariable("KALVENTO_TEST_X11_DISPLAY");
+            QString why;
+            const QString display = test::x11TestDisplay(&why);
             if (display.isEmpty())
-                QSKIP("needs an X server: KALVENTO_TEST_X11_DISPLAY=:N");
-            if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-                QSKIP("needs xdotool to press the key");
+                QSKIP(qPrintable(why));
+            QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+                     "xdotool is missing: scripts/install-deps");
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("DISPLAY"), display);
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            test::useX11Display(environment, display);
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::MergedChannels);
             child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(QTest::currentTestFunction())});
-            QVERIFY(child.waitForFinished(30000));
+            QVERIFY(child.waitForFinished(60000));
             QVERIFY2(child.exitCode() == 0, child.readAll().constData());
             return;
         }
 
-        QCOMPARE(systemEscapeInterval(), std::optional(50ms));
-        auto xdotool = [](const char *action) {
-            return QProcess::execute(QStringLiteral("xdotool"), {QLatin1String(action), QStringLiteral("Escape")}) == 0;
-        };
-        auto settled = [] { QThread::msleep(60); }; // past the interval: the next read asks the server
         EscapeKey::install();
+        QVERIFY2(EscapeKey::hearsOtherWindows(), "no XInput2 on this X server");
+
+        QProcess other;
+        other.start(QCoreApplication::applicationDirPath() + QStringLiteral("/other_program_window"));
+        auto stopOther = qScopeGuard([&] {
+            other.kill();
+            other.waitForFinished();
+        });
+        QVERIFY2(other.waitForReadyRead(20000), qPrintable(other.errorString()));
+        const QString window = QString::fromLatin1(other.readLine()).trimmed();
+        // the window may not be mapped yet when its id is known
+        bool focused = false;
+        for (int i = 0; i < 50 && !focused; ++i)
+            focused = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})
+                      || (QTest::qWait(100), false);
+        QVERIFY2(focused, "the other program's window did not take the focus");
+        test::idleWakeUps(100);
         EscapeKey::clear();
-        settled();
-        QCOMPARE(systemEscapeDown(), std::optional(false));
+
+        // Nothing pressed: the wait sleeps through, no reading of the key state wakes it.
+        QVERIFY2(test::idleWakeUps(500) <= 3, "the program wakes while nothing happens");
         QVERIFY(!EscapeKey::poll());
 
-        QVERIFY(xdotool("keydown"));
-        auto release = qScopeGuard([&] { xdotool("keyup"); });
-        settled();
-        QCOMPARE(systemEscapeDown(), std::optional(true));
-        QVERIFY(EscapeKey::poll());
-        EscapeKey::clear(); // a transfer starting now does not count the press made before
+        // Another key is no Escape.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("a")}));
+        test::idleWakeUps(200);
         QVERIFY(!EscapeKey::poll());
 
-        QVERIFY(xdotool("keyup"));
-        release.dismiss();
-        settled();
+        // A tap: press and release back to back, long over before the poll.
+        // The wait sleeps until an event comes; only the display's report of the
+        // press can end it before the safety timer.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QElapsedTimer clock;
+        clock.start();
+        bool safety = false;
+        QTimer::singleShot(5000, [&] { safety = true; });
+        bool heard = false;
+        while (!heard && !safety) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            heard = EscapeKey::poll();
+        }
+        QVERIFY2(heard && clock.elapsed() < 2000, "the press did not wake the wait");
+        QVERIFY2(!EscapeKey::poll(), "the poll consumes the press");
+
+        // Several taps before one poll count once; clear forgets them.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")}));
+        test::idleWakeUps(200);
+        EscapeKey::clear();
         QVERIFY(!EscapeKey::poll());
     }
 };

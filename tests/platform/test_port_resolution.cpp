@@ -224,16 +224,30 @@ private slots:
 
     void systemDevicesGetTheirNumber()
     {
-        // Whatever serial devices this machine has: each one the mapping reaches
-        // carries the number that maps back to it.
+        // The serial devices of this machine and two ptys linked as COM2 and COM4
+        // (so that a machine without serial devices checks something): each
+        // device the mapping reaches carries every number that maps back to it.
+        kalvento::test::PtyPair first, second;
+        QVERIFY2(first.isValid() && second.isValid(), qPrintable(first.errorString()));
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
+        QVERIFY(makeLink(folder.path(), 2, first.slavePath()));
+        QVERIFY(makeLink(folder.path(), 4, second.slavePath()));
         const QList<SerialDeviceInfo> devices = serialDevices(folder.path());
+        int reached = 0;
+        QSet<QString> locations;
         for (const SerialDeviceInfo &device : devices) {
-            if (device.comNumber > 0)
-                QCOMPARE(QFileInfo(kalvento::portDevice(device.comNumber, folder.path())).canonicalFilePath(),
+            locations.insert(device.systemLocation);
+            QCOMPARE(device.comNumber, device.comNumbers.value(0));
+            for (int number : device.comNumbers) {
+                QCOMPARE(QFileInfo(kalvento::portDevice(number, folder.path())).canonicalFilePath(),
                          device.systemLocation);
+                ++reached;
+            }
         }
+        QVERIFY(locations.contains(QFileInfo(first.slavePath()).canonicalFilePath()));
+        QVERIFY(locations.contains(QFileInfo(second.slavePath()).canonicalFilePath()));
+        QVERIFY2(reached >= 2, "the two ptys map back");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/serial_port.h"
+#include "tests/support/idle_wake_ups.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/unprivileged.h"
 
@@ -93,25 +94,13 @@ void expectError(const std::function<void()> &call, const QStringList &parts)
     } catch (const SerialError &error) {
         for (const QString &part : parts)
             QVERIFY2(error.message().contains(part), qPrintable(error.message() + " lacks " + part));
+        // the system's reason stands in German too, whatever the locale
+        for (const char *english : {"No such", "Permission", "denied", "locking", "Input/output", "Resource",
+                                    "not open", "error"})
+            QVERIFY2(!error.message().contains(QLatin1String(english)), qPrintable(error.message()));
         return;
     }
     QFAIL("no SerialError");
-}
-
-// Runs the event loop the way an idle window does, for ms milliseconds; returns
-// how many times the wait returned.
-int idleWakeUps(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    bool done = false;
-    QTimer::singleShot(ms, [&] { done = true; });
-    int wakeUps = 0;
-    while (!done && clock.elapsed() < 10 * ms) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        ++wakeUps;
-    }
-    return wakeUps;
 }
 
 struct OpenPty {
@@ -371,7 +360,7 @@ private slots:
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("COM 0") << 0 << "" << QStringList{"COM0 gibt es nicht"};
         QTest::newRow("COM -2") << -2 << "" << QStringList{"COM-2 gibt es nicht"};
-        QTest::newRow("no such serial port") << 250 << "" << QStringList{"COM250 (/dev/ttyS249)", "gibt es nicht"};
+        QTest::newRow("no such serial port") << 250 << "" << QStringList{"COM250 (/dev/ttyS249)", "gibt es nicht", "kein solches Gerät"};
         QTest::newRow("dangling link") << 4 << "/dev/pts/no-such-pty"
                                        << QStringList{"COM4 gibt es nicht", "ports/COM4", "/dev/pts/no-such-pty"};
     }
@@ -395,7 +384,7 @@ private slots:
     {
         SerialPortControl control{QString()};
         control.setDevicePath("/dev/no-such-device");
-        expectError([&] { control.setPortOpen(true); }, {"/dev/no-such-device", "gibt es nicht"});
+        expectError([&] { control.setPortOpen(true); }, {"/dev/no-such-device", "gibt es nicht: kein solches Gerät"});
         QVERIFY(!control.portOpen());
     }
 
@@ -516,7 +505,7 @@ private slots:
         port.control.setOutBufferCount(0);
         port.control.setRTSEnable(false);
         // Nothing is left polling: an idle event loop sleeps.
-        QVERIFY2(idleWakeUps(300) < 20, "the event loop spins after the device vanished");
+        QVERIFY2(test::idleWakeUps(300) < 20, "the event loop spins after the device vanished");
         port.control.setPortOpen(false);
         expectError([&] { port.control.input(); }, {"nicht geöffnet"});
     }
@@ -529,7 +518,7 @@ private slots:
         port.pty.closeMaster();
         // The window idles in its event loop: the hang-up closes the port there,
         // without a flood of wake-ups.
-        QVERIFY2(idleWakeUps(300) < 20, "the event loop spins after the device vanished");
+        QVERIFY2(test::idleWakeUps(300) < 20, "the event loop spins after the device vanished");
         QVERIFY(!port.control.portOpen());
         // The next operation of the transfer reports it.
         expectError([&] { port.control.output("$kes10\n\r"); }, {"abgebrochen"});

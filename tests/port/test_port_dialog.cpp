@@ -363,7 +363,7 @@ private slots:
     {
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<QString>("comPortNr");
+        QTest::addColumn<QString>("comPortNr"); // a refused entry leaves the "7" set before
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("messages"); // first line of each message shown
@@ -380,15 +380,15 @@ private slots:
                                     << QStringList();
         QTest::newRow("'COM3': last character") << "" << "COM3" << "3" << QByteArray(" 3\r\n")
                                                 << shown + "COM3" << QStringList();
-        QTest::newRow("'17' above 16") << "" << "17" << "17" << old << oldCaption << QStringList{above, devices};
-        QTest::newRow("'COM20' above 16") << "" << "COM20" << "20" << old << oldCaption
+        QTest::newRow("'17' above 16") << "" << "17" << "7" << old << oldCaption << QStringList{above, devices};
+        QTest::newRow("'COM20' above 16") << "" << "COM20" << "7" << old << oldCaption
                                           << QStringList{above, devices};
-        QTest::newRow("' 4' no such port") << "" << " 4" << " 4" << old << oldCaption << QStringList{wrong};
-        QTest::newRow("'COMx' no number") << "" << "COMx" << "x" << old << oldCaption << QStringList{wrong};
-        QTest::newRow("'0'") << "" << "0" << "0" << old << oldCaption << QStringList{wrong};
-        QTest::newRow("'100' takes '00'") << "" << "100" << "00" << old << oldCaption << QStringList{wrong};
-        QTest::newRow("'-1'") << "" << "-1" << "-1" << old << oldCaption << QStringList{wrong};
-        QTest::newRow("'4.5' takes '.5', port 0") << "" << "4.5" << ".5" << old << oldCaption
+        QTest::newRow("' 4' no such port") << "" << " 4" << "7" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'COMx' no number") << "" << "COMx" << "7" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'0'") << "" << "0" << "7" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'100' takes '00'") << "" << "100" << "7" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'-1'") << "" << "-1" << "7" << old << oldCaption << QStringList{wrong};
+        QTest::newRow("'4.5' takes '.5', port 0") << "" << "4.5" << "7" << old << oldCaption
                                                   << QStringList{wrong};
         QTest::newRow("'5.' takes '5.', port 5") << "" << "5." << "5." << QByteArray(" 5\r\n") << shown + "COM5."
                                                  << QStringList();
@@ -396,10 +396,10 @@ private slots:
         QTest::newRow("form feed then '3'") << "" << "\x0c" "3" << "3" << QByteArray(" 3\r\n") << shown + "COM3"
                                             << QStringList();
         QTest::newRow("empty entry") << "" << "" << "7" << old << oldCaption << QStringList();
-        QTest::newRow("English ' 4'") << "1" << " 4" << " 4" << old << oldCaption
+        QTest::newRow("English ' 4'") << "1" << " 4" << "7" << old << oldCaption
                                       << QStringList{"Selected wrong interface port !"};
         QTest::newRow("English '17'")
-            << "1" << "17" << "17" << old << oldCaption
+            << "1" << "17" << "7" << old << oldCaption
             << QStringList{"Port number must be <= 16, please change the number in the device manager !",
                            "Serial ports on this computer:"};
     }
@@ -468,7 +468,7 @@ private slots:
         clickOk(QStringLiteral(" 5"));
 
         QCOMPARE(messageFirstLines(), QStringList{"Falsche Schnittstelle gewählt !"});
-        QCOMPARE(m_host->vars.ComPortNr, QStringLiteral(" 5"));
+        QCOMPARE(m_host->vars.ComPortNr, QStringLiteral(" 7")); // the next transfer opens what the caption names
         QCOMPARE(fileBytes(portFile()), QByteArray(" 7\r\n"));
         QCOMPARE(m_host->caption, oldCaption);
         QVERIFY(!m_controller->portAccepted());
@@ -498,7 +498,7 @@ private slots:
         QCOMPARE(first->windowTitle(), englishCaptions[0]);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0"));
         QCOMPARE(portText()->currentText(), QStringLiteral(" 4"));
-        QCOMPARE(m_host->vars.ComPortNr, QStringLiteral(" 4"));
+        QCOMPARE(m_host->vars.ComPortNr, QStringLiteral(" 7")); // the refused ' 4' was never taken
         QCOMPARE(m_host->closeMainPortCalls, 2);
         QVERIFY(!m_host->dialogVisibleWhenPortClosed);
     }

@@ -69,6 +69,9 @@ private slots:
         QTest::newRow("12") << "12" << QByteArray(" 12\r\n");
         QTest::newRow("1e300") << "1e300" << QByteArray(" 1e+300\r\n");
         QTest::newRow("no number") << "x" << QByteArray(" 0\r\n");
+        // the sign stands where a positive number has its blank
+        QTest::newRow("-2") << "-2" << QByteArray("-2\r\n");
+        QTest::newRow("' -12'") << " -12" << QByteArray("-12\r\n");
     }
     void writing()
     {
@@ -122,7 +125,7 @@ private slots:
 
         QCOMPARE(!failure, after == " 5\r\n");
         if (failure)
-            QVERIFY2(!failure->isEmpty(), "the system's reason");
+            QVERIFY2(!failure->reason.isEmpty(), "the system's reason");
         QByteArray bytes;
         QCOMPARE(!readWholeFile(path, bytes), !after.isNull());
         QCOMPARE(bytes, after);

@@ -11,6 +11,7 @@
 using namespace kalvento::sim;
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
+Q_DECLARE_METATYPE(kalvento::sim::PrintoutStyle)
 
 namespace {
 
@@ -188,6 +189,44 @@ private slots:
         QVERIFY2(values.size() > 10, "readings should vary");
     }
 
+    // What real printouts hold beyond plain readings; the default stays as it was.
+    void printoutStyles_data()
+    {
+        QTest::addColumn<PrintoutStyle>("style");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        using L = QList<QByteArray>;
+        const QByteArray S(20, '_');
+        QTest::newRow("default") << PrintoutStyle{}
+                                 << L{"Block 1", "   1      41.4 \xb5m", "   2      41.4 \xb5m", "   3      42.5 \xb5m",
+                                      "   4      47.4 \xb5m", "Mittelwert 43.2 \xb5m", S};
+        QTest::newRow("comma, invalid, tag, the instrument's figures over what was sent")
+            << PrintoutStyle{true, 3, "N1", true, false}
+            << L{"Block 1", "   1      41,4 \xb5m  N1", "   2      41,4 \xb5m  N1", "   3       --- \xb5m  N1",
+                 "   4      47,4 \xb5m  N1", "n= 3", "Mittelwert 43,40 \xb5m", "s= 3,46 \xb5m", S};
+        QTest::newRow("mils") << PrintoutStyle{false, 0, {}, false, true}
+                              << L{"Block 1", "   1      1.63 mils", "   2      1.63 mils", "   3      1.67 mils",
+                                   "   4      1.87 mils", "Mittelwert 1.70 mils", S};
+    }
+    void printoutStyles()
+    {
+        QFETCH(PrintoutStyle, style);
+        QFETCH(QList<QByteArray>, lines);
+        QCOMPARE(generatedReadings(*behaviourFor("tembo-master"), 4, 1, style), lines);
+    }
+
+    void statisticsWithoutBlocksComeAtTheEnd()
+    {
+        PrintoutStyle style;
+        style.statistics = true;
+        const QList<QByteArray> lines = generatedReadings(*behaviourFor("fx-120"), 3, 1, style);
+        QCOMPARE(lines.size(), 6);
+        QVERIFY2(lines.at(3) == "n= 3" && lines.at(4).startsWith("Mittelwert ") && lines.at(5).startsWith("s= "),
+                 lines.join('|').constData());
+        // mils are for coating thickness: field strengths keep their unit
+        style.mils = true;
+        QVERIFY(generatedReadings(*behaviourFor("fx-120"), 1, 1, style).first().endsWith(" kA/m"));
+    }
+
     void noReadings()
     {
         QVERIFY(generatedReadings(*behaviourFor("luxa-radio"), 0, 3).isEmpty());
@@ -221,7 +260,8 @@ private slots:
             {"kalvento-sim", "luxa-cable", "--from", "f.txt", "--lines", "7", "--blocks", "2", "--chunk", "3",
              "--pace", "--end", "--eof", "--junk", "4", "--answer-after", "3", "--pause", "0", "--line-end", "CR",
              "--link", "/x/ports/COM2", "--transcript", "t.bin", "--sessions", "5", "--noise", "1500",
-             "--mark-line-end", "--unplug-after", "0"});
+             "--mark-line-end", "--unplug-after", "0", "--decimal-comma", "--invalid", "4", "--tag", "NFe",
+             "--statistics", "--mils"});
         QVERIFY2(parsed.options, qPrintable(parsed.message));
         const SimOptions &o = *parsed.options;
         QCOMPARE(o.instrument, QString("luxa-cable"));
@@ -241,6 +281,9 @@ private slots:
         QCOMPARE(o.noise, 1500);
         QVERIFY(o.markLineEnd);
         QCOMPARE(o.unplugAfter, 0);
+        QVERIFY(o.style.decimalComma && o.style.statistics && o.style.mils);
+        QCOMPARE(o.style.invalidEvery, 4);
+        QCOMPARE(o.style.tag, QByteArray("NFe"));
     }
 
     void defaults()
@@ -256,6 +299,9 @@ private slots:
         QVERIFY(!o.lineEnd && !o.pace && !o.endLine && !o.eofChar && !o.markLineEnd);
         QCOMPARE(o.noise, 0);
         QCOMPARE(o.unplugAfter, -1);
+        QVERIFY(!o.style.decimalComma && !o.style.statistics && !o.style.mils);
+        QCOMPARE(o.style.invalidEvery, 0);
+        QVERIFY(o.style.tag.isEmpty());
     }
 
     void badOptions_data()
@@ -274,6 +320,7 @@ private slots:
         QTest::newRow("missing value") << QStringList{"fx-120", "--chunk"} << "chunk";
         QTest::newRow("negative noise") << QStringList{"fx-120", "--noise", "-3"} << "--noise";
         QTest::newRow("unplug after no number") << QStringList{"fx-120", "--unplug-after", "x"} << "--unplug-after";
+        QTest::newRow("invalid every -1") << QStringList{"fx-120", "--invalid", "-1"} << "--invalid";
     }
     void badOptions()
     {
@@ -293,7 +340,8 @@ private slots:
             QVERIFY2(parsed.message.contains(id), qPrintable(id));
         for (const char *option : {"--auto", "--from", "--lines", "--blocks", "--chunk", "--pace", "--end", "--eof",
                                    "--junk", "--answer-after", "--pause", "--line-end", "--link", "--transcript",
-                                   "--sessions", "--noise", "--mark-line-end", "--unplug-after"})
+                                   "--sessions", "--noise", "--mark-line-end", "--unplug-after", "--decimal-comma",
+                                   "--invalid", "--tag", "--statistics", "--mils"})
             QVERIFY2(parsed.message.contains(option), option);
     }
 };
