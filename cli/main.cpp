@@ -4,6 +4,7 @@
 #include "cli/cli_arguments.h"
 #include "cli/console_io.h"
 #include "cli/ports_command.h"
+#include "cli/report_platform.h"
 #include "cli/stats_command.h"
 #include "cli/transfer_command.h"
 #include "core/german_language.h"
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
         qputenv("QT_NO_GLIB", "1");
     std::unique_ptr<QCoreApplication> app;
     if (paintsReport(argc, argv)) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        prepareReportPainting();
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
