@@ -4,10 +4,12 @@
 # make package  set up, build, the Debian package kalvento_<version>_<arch>.deb in build/
 # make test-asan  the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz   every libFuzzer target for FUZZ_RUNS runs (clang)
+# make windows  the Windows program folder as build-windows/KALVENTO-<version>-win64.zip
+# make test-windows  the Windows build's tests under Wine, against the Linux simulator
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build demo run test test-asan fuzz bench package clean
+.PHONY: all deps build demo run test test-asan fuzz bench package windows test-windows clean
 
 all: build
 
@@ -65,5 +67,16 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 bench: build
 	@scripts/bench $(BUILD)
 
+# Windows: Qt's base modules cross-built once into a cache outside the tree, then
+# the window and the tool with MinGW-w64. The tests run them under Wine; the
+# simulator and the reference documents come from the Linux build.
+WINDOWS_BUILD ?= build-windows
+
+windows: deps
+	scripts/build-windows $(WINDOWS_BUILD)
+
+test-windows: build windows
+	scripts/test-windows $(BUILD) $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

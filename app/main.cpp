@@ -5,13 +5,9 @@
 
 #include <QApplication>
 
-#include <csignal>
-
 int main(int argc, char **argv)
 {
-    // Past a file size limit a write fails with its reason instead of ending the
-    // program in the middle of a save.
-    std::signal(SIGXFSZ, SIG_IGN);
+    kalvento::surviveFileSizeLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KALVENTO"));
     QApplication::setApplicationVersion(QStringLiteral("16.2.0"));

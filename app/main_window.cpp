@@ -8,7 +8,7 @@
 #include "core/short_quote.h"
 #include "core/waits.h"
 #include "platform/escape_key.h"
-#include "platform/serial_port.h"
+#include "platform/serial_control.h"
 #include "platform/shell_open.h"
 #include "port/port_file.h"
 #include "ui_main.h"

@@ -38,4 +38,6 @@ void closeOnTerminationSignals(QWidget &window)
         ::sigaction(signal, &action, nullptr);
 }
 
+void surviveFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+
 } // namespace kalvento

@@ -10,4 +10,8 @@ namespace kalvento {
 // services its events) instead of ending the process on the spot.
 void closeOnTerminationSignals(QWidget &window);
 
+// Past a file size limit a write fails with its reason instead of ending the
+// program in the middle of a save (SIGXFSZ ignored, where the system has it).
+void surviveFileSizeLimit();
+
 } // namespace kalvento

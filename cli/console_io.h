@@ -9,6 +9,11 @@
 
 namespace kalvento::cli {
 
+// Sets the standard streams up for the tool, before anything is written: bytes go
+// out as they are (no line-end translation), a closed pipe or a file past the
+// size limit is a write error.
+void prepareStandardStreams();
+
 // Writes all bytes to fd; the system's reason when that fails.
 std::optional<QString> writeAll(int fd, QByteArrayView bytes);
 

@@ -4,6 +4,7 @@
 #include "cli/cli_arguments.h"
 #include "cli/console_io.h"
 #include "cli/ports_command.h"
+#include "cli/report_platform.h"
 #include "cli/stats_command.h"
 #include "cli/transfer_command.h"
 #include "core/german_language.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -43,16 +43,12 @@ int main(int argc, char **argv)
         qputenv("QT_NO_GLIB", "1");
     std::unique_ptr<QCoreApplication> app;
     if (paintsReport(argc, argv)) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        prepareReportPainting();
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    // a closed pipe or pty is reported as a write error, not by dying
-    std::signal(SIGPIPE, SIG_IGN);
-    // Past a file size limit a write fails with its reason instead of ending the
-    // program in the middle of a save.
-    std::signal(SIGXFSZ, SIG_IGN);
+    prepareStandardStreams();
     // German numbers, and Qt's own texts (the serial port's reasons) in German
     speakGerman();
 

@@ -3,6 +3,7 @@
 #include "platform/port_resolution.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace kalvento::cli {
 
@@ -18,11 +19,16 @@ qsizetype trailingBlanks(const QString &text)
 
 QByteArray portsReport(const QString &programFolder)
 {
+    const QList<SerialDeviceInfo> devices = serialDevices(programFolder);
+    QSet<QString> listed; // Windows' COMn is no file: the system's list tells
+    for (const SerialDeviceInfo &info : devices)
+        listed.insert(info.systemLocation);
+
     QString text = QStringLiteral("COM-Nummern:\n");
     for (int com = 1; com <= lastListedComNumber; ++com) {
         const QString device = portDevice(com, programFolder);
         // exists() follows a ports/COMn link to its target
-        const bool present = QFileInfo::exists(device);
+        const bool present = QFileInfo::exists(device) || listed.contains(device);
         text += QStringLiteral("  %1 %2 %3\n")
                     .arg(QStringLiteral("COM%1").arg(com), -6)
                     .arg(device, -24)
@@ -30,7 +36,6 @@ QByteArray portsReport(const QString &programFolder)
     }
 
     text += QStringLiteral("\nSerielle Geräte:\n");
-    const QList<SerialDeviceInfo> devices = serialDevices(programFolder);
     if (devices.isEmpty())
         text += QStringLiteral("  keine gefunden\n");
     for (const SerialDeviceInfo &info : devices) {

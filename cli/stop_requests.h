@@ -1,13 +1,19 @@
 #pragma once
 // The ways to end a reception from outside the window: the Escape key on a
-// terminal, SIGINT (Ctrl+C) and SIGTERM. They only ask; the transfer polls the
+// terminal, SIGINT (Ctrl+C) and SIGTERM (on Windows: Escape on the console,
+// Ctrl+C, Ctrl+Break and closing the console). They only ask; the transfer polls the
 // request where it polls Escape and then closes normally. A SIGINT after a stop
 // was asked for ends the process at once, without output.
 
 #include <QObject>
 #include <memory>
 
+// What wakes the event loop: a descriptor's readiness, or a Windows event object.
+#ifdef Q_OS_WIN
+class QWinEventNotifier;
+#else
 class QSocketNotifier;
+#endif
 
 namespace kalvento::cli {
 
@@ -34,9 +40,14 @@ public:
 private:
     void takeKeys();
 
+#ifdef Q_OS_WIN
+    using Notifier = QWinEventNotifier;
+#else
+    using Notifier = QSocketNotifier;
+#endif
     TerminalKeys *m_keys = nullptr;
-    std::unique_ptr<QSocketNotifier> m_signalNotifier;
-    std::unique_ptr<QSocketNotifier> m_keyNotifier;
+    std::unique_ptr<Notifier> m_signalNotifier;
+    std::unique_ptr<Notifier> m_keyNotifier;
 };
 
 } // namespace kalvento::cli

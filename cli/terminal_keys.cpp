@@ -17,20 +17,6 @@ std::atomic<bool> g_applied{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 } // namespace
 
-bool holdsEscapeKey(QByteArrayView bytes)
-{
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\x1b')
-            continue;
-        if (i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
-            ++i;
-            continue;
-        }
-        return true;
-    }
-    return false;
-}
-
 TerminalKeys::TerminalKeys(int fd)
 {
     if (g_applied.load() || !isatty(fd))

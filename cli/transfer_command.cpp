@@ -7,7 +7,7 @@
 #include "core/file_write.h"
 #include "core/uchtest.h"
 #include "documents/mes_file.h"
-#include "platform/serial_port.h"
+#include "platform/serial_control.h"
 #include "port/port_file.h"
 
 #include <unistd.h>

@@ -5,19 +5,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <unistd.h>
-
 namespace kalvento {
 
 QString programFolder()
 {
     return QCoreApplication::applicationDirPath();
-}
-
-bool userMayCreateFiles(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    return !path.isEmpty() && ::access(path.constData(), W_OK | X_OK) == 0;
 }
 
 QString userDataFolder()

@@ -98,8 +98,10 @@ QString germanSystemReason(int error)
         return QStringLiteral("Eingabe-/Ausgabefehler: das Gerät antwortet nicht oder wurde getrennt");
     case ENOSPC:
         return QStringLiteral("kein Platz mehr auf dem Datenträger");
+#ifdef EDQUOT // disk quotas: not on Windows
     case EDQUOT:
         return QStringLiteral("der Speicherplatz dieses Benutzers ist aufgebraucht");
+#endif
     case EROFS:
         return QStringLiteral("der Datenträger ist schreibgeschützt");
     case EFBIG:

@@ -1,5 +1,5 @@
 #include "platform/escape_key.h"
-#include "platform/x11_escape.h"
+#include "platform/system_escape.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -47,7 +47,7 @@ void EscapeKey::install()
         return;
     filter() = new EscapeFilter(app);
     app->installEventFilter(filter());
-    listening = listenForEscapeOnX11Display([] { pressed = true; });
+    listening = listenForSystemEscape([] { pressed = true; });
 }
 
 bool EscapeKey::poll() { return std::exchange(pressed, false); }

@@ -2,12 +2,13 @@
 
 #include "core/program_folder.h"
 #include "core/system_reason.h"
+#include "platform/file_link.h"
+#include "platform/system_ports.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ bool linkPresent(const QString &path)
 
 // The link "ports/COMn" that counts: the first present in the settings folders;
 // empty when there is none.
-QString linkPath(int comNumber, const QString &programFolder)
+[[maybe_unused]] QString linkPath(int comNumber, const QString &programFolder)
 {
     const QStringList folders = settingsFolders(programFolder);
     for (const QString &folder : folders) {
@@ -47,12 +48,7 @@ QString linkPath(int comNumber, const QString &programFolder)
     return QString();
 }
 
-// The device a path finally names; for a missing device the cleaned path itself.
-QString resolved(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
-}
+QString resolved(const QString &path) { return resolvedDevice(path); }
 
 // COM numbers named by "ports/COMn" entries of one folder, ascending.
 QList<int> linkedNumbersIn(const QString &folder)
@@ -71,7 +67,7 @@ QList<int> linkedNumbersIn(const QString &folder)
 }
 
 // COM numbers named by the ports/ links of all settings folders, ascending, once each.
-QList<int> linkedNumbers(const QString &programFolder)
+[[maybe_unused]] QList<int> linkedNumbers(const QString &programFolder)
 {
     QList<int> numbers;
     const QStringList folders = settingsFolders(programFolder);
@@ -89,6 +85,12 @@ bool isCharacterDevice(const QString &path)
 }
 
 } // namespace
+
+QString resolvedDevice(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
 
 QString portDevice(int comNumber, const QString &programFolder,
                    const std::function<bool(const QString &)> &deviceExists)
@@ -119,6 +121,7 @@ QString portDevice(int comNumber, const QString &programFolder)
 QList<int> comNumbersOf(const QString &device, const QString &programFolder)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(programFolder); // Windows names the device by its number
     static const QRegularExpression name(QStringLiteral("^COM([1-9][0-9]*)$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const auto match = name.match(device);
@@ -151,19 +154,10 @@ QList<SerialDeviceInfo> serialDevices(const QString &programFolder)
 {
     QList<SerialDeviceInfo> devices;
     QSet<QString> listed;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : ports) {
-        SerialDeviceInfo info;
-        info.systemLocation = resolved(port.systemLocation());
+    const auto ports = systemSerialPorts();
+    for (const SerialDeviceInfo &info : ports) {
         if (listed.contains(info.systemLocation))
             continue;
-        info.description = port.description();
-        info.manufacturer = port.manufacturer();
-        info.serialNumber = port.serialNumber();
-        if (port.hasVendorIdentifier())
-            info.vendorId = port.vendorIdentifier();
-        if (port.hasProductIdentifier())
-            info.productId = port.productIdentifier();
         listed.insert(info.systemLocation);
         devices.append(info);
     }
@@ -245,11 +239,12 @@ std::optional<QString> assignComNumber(int comNumber, const QString &device, con
     const QString target = stableDeviceName(device, byIdFolder);
     const QString fresh = link + QStringLiteral(".neu");
     QFile::remove(fresh);
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(fresh).constData()) != 0
-        || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) != 0) {
-        const QString reason = germanSystemReason(errno);
+    std::optional<QString> failure = makeFileLink(target, fresh);
+    if (!failure && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) != 0)
+        failure = germanSystemReason(errno);
+    if (failure) {
         QFile::remove(fresh);
-        return QStringLiteral("Der Verweis „%1“ kann nicht angelegt werden: %2.").arg(link, reason);
+        return QStringLiteral("Der Verweis „%1“ kann nicht angelegt werden: %2.").arg(link, *failure);
     }
 
     const QString reached = resolved(target);

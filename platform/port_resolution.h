@@ -19,6 +19,10 @@ namespace kalvento {
 
 QString portDevice(int comNumber, const QString &programFolder);
 
+// The device a path finally names (links resolved); for a missing device the
+// cleaned absolute path itself.
+QString resolvedDevice(const QString &path);
+
 // The same, asking deviceExists instead of the file system whether /dev/ttyUSB{n-1}
 // is there (the ports/ link is always looked up on disk).
 QString portDevice(int comNumber, const QString &programFolder,

@@ -1,9 +1,9 @@
 #include "platform/serial_port.h"
 
-#include "core/short_quote.h"
 #include "core/system_reason.h"
 #include "platform/port_lock.h"
 #include "platform/port_resolution.h"
+#include "platform/serial_messages.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +30,8 @@
 
 namespace kalvento {
 
+using namespace serial_messages;
+
 namespace {
 
 // input() hands out one byte per call: an array over a constant table costs no
@@ -45,16 +47,12 @@ QByteArray singleByte(uchar value)
     return QByteArray::fromRawData(table.data() + value, 1);
 }
 
-
-QString describePort(int comNumber, const QString &device)
-{
-    if (comNumber > 0 && device == QStringLiteral("COM%1").arg(comNumber))
-        return device; // Windows names the device by its number
-    if (comNumber > 0)
-        return QStringLiteral("COM%1 (%2)").arg(comNumber).arg(device);
-    return device;
-}
-
+static_assert(int(Parity::None) == QSerialPort::NoParity && int(Parity::Even) == QSerialPort::EvenParity
+              && int(Parity::Odd) == QSerialPort::OddParity && int(Parity::Space) == QSerialPort::SpaceParity
+              && int(Parity::Mark) == QSerialPort::MarkParity);
+static_assert(int(StopBits::One) == QSerialPort::OneStop && int(StopBits::Two) == QSerialPort::TwoStop
+              && int(StopBits::OneAndHalf) == QSerialPort::OneAndHalfStop);
+static_assert(QSerialPort::Data5 == 5 && QSerialPort::Data8 == 8);
 
 // A byte may take this long beyond its time on the line before a send counts as stuck.
 constexpr int SendGraceMs = 1000;
@@ -113,8 +111,7 @@ void SerialPortControl::open()
 
     const int number = m_devicePath.isEmpty() ? m_commPort : 0;
     if (m_devicePath.isEmpty() && number <= 0)
-        throw SerialError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht: die Nummer muss 1 oder größer sein.")
-                              .arg(number));
+        throw SerialError(numberBelowOne(number));
     const QString path = m_devicePath.isEmpty() ? portDevice(number, m_programFolder) : m_devicePath;
     QString device = path;
 
@@ -126,8 +123,7 @@ void SerialPortControl::open()
                                              "und dieses Gerät ist nicht vorhanden.")
                                   .arg(number > 0 ? QStringLiteral("COM%1").arg(number) : path, path,
                                        info.symLinkTarget()));
-        throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: kein solches Gerät.")
-                              .arg(describePort(number, path)));
+        throw SerialError(missing(describePort(number, path)));
     }
     // One name per device: the lock file is named after it, so a link and the
     // device itself cannot both be opened at once.
@@ -159,7 +155,7 @@ void SerialPortControl::open()
         m_port.clearError();
         switch (error) {
         case QSerialPort::DeviceNotFoundError:
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 gibt es nicht: kein solches Gerät.").arg(label));
+            throw SerialError(missing(label));
         case QSerialPort::PermissionError:
 #ifdef Q_OS_UNIX
             if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
@@ -170,10 +166,10 @@ void SerialPortControl::open()
 #if defined(Q_OS_UNIX) && !defined(Q_OS_ANDROID)
             throw SerialError(heldPortMessage(label, device));
 #else
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 ist von einem anderen Programm belegt.").arg(label));
+            throw SerialError(heldElsewhere(label));
 #endif
         default:
-            throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt sich nicht öffnen (%2).").arg(label, reason));
+            throw SerialError(cannotOpen(label, reason));
         }
     }
 
@@ -228,7 +224,7 @@ void SerialPortControl::close()
 void SerialPortControl::requireOpen() const
 {
     if (m_state != State::Open)
-        throw SerialError(QStringLiteral("Die Schnittstelle %1 ist nicht geöffnet.").arg(portLabel()));
+        throw SerialError(notOpen(portLabel()));
 }
 
 void SerialPortControl::throwPendingError()
@@ -244,7 +240,7 @@ void SerialPortControl::refuse(const QString &what)
 {
     const QString reason = germanSystemReason(m_port.errorString());
     m_port.clearError();
-    throw SerialError(QStringLiteral("Die Schnittstelle %1 lässt %2 nicht zu (%3).").arg(portLabel(), what, reason));
+    throw SerialError(refused(portLabel(), what, reason));
 }
 
 void SerialPortControl::setSettings(const QString &settings)
@@ -268,18 +264,18 @@ void SerialPortControl::setSettings(const QString &settings)
 
 void SerialPortControl::applySettings(const SerialSettings &settings, const QString &text)
 {
-    const QString asked = QStringLiteral("die Einstellung \"%1\"").arg(shortQuote(text));
+    const QString asked = settingRefused(text);
     if (!m_port.setBaudRate(settings.baudRate))
         refuse(asked);
-    if (!m_port.setDataBits(settings.dataBits)) {
+    if (!m_port.setDataBits(QSerialPort::DataBits(settings.dataBits))) {
         // A pty carries 8 bits only; the instrument's 7 bits then arrive as 8.
-        if (!(m_pseudoTerminal && settings.dataBits == QSerialPort::Data7))
+        if (!(m_pseudoTerminal && settings.dataBits == 7))
             refuse(asked);
         m_port.clearError();
     }
-    if (!m_port.setParity(settings.parity))
+    if (!m_port.setParity(QSerialPort::Parity(settings.parity)))
         refuse(asked);
-    if (!m_port.setStopBits(settings.stopBits))
+    if (!m_port.setStopBits(QSerialPort::StopBits(settings.stopBits)))
         refuse(asked);
 }
 
@@ -306,18 +302,12 @@ void SerialPortControl::applyLine(bool rts, bool on)
         m_port.clearError();
         return;
     }
-    refuse(QStringLiteral("das %1 der %2-Leitung")
-               .arg(on ? QStringLiteral("Setzen") : QStringLiteral("Zurücksetzen"),
-                    rts ? QStringLiteral("RTS") : QStringLiteral("DTR")));
+    refuse(lineChange(rts, on));
 }
 
 void SerialPortControl::setHandshaking(int mode)
 {
-    if (mode != 0 && mode != 1)
-        throw SerialError(QStringLiteral("Ungültiger Wert %1 für das Handshaking der Schnittstelle %2: "
-                                         "erlaubt sind 0 (keins) und 1 (XON/XOFF).")
-                              .arg(mode)
-                              .arg(portLabel()));
+    checkHandshaking(mode, portLabel());
     if (m_state == State::Open)
         applyHandshaking(mode);
     m_handshaking = mode;
@@ -326,17 +316,12 @@ void SerialPortControl::setHandshaking(int mode)
 void SerialPortControl::applyHandshaking(int mode)
 {
     if (!m_port.setFlowControl(mode == 1 ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl))
-        refuse(mode == 1 ? QStringLiteral("das Handshaking XON/XOFF") : QStringLiteral("das Abschalten des Handshakings"));
+        refuse(handshakingRefused(mode));
 }
 
 void SerialPortControl::setInputMode(int mode)
 {
-    // Text and binary input give the same bytes here: nothing is decoded.
-    if (mode != 0 && mode != 1)
-        throw SerialError(QStringLiteral("Ungültiger Eingabemodus %1 der Schnittstelle %2: "
-                                         "erlaubt sind 0 (Text) und 1 (binär).")
-                              .arg(mode)
-                              .arg(portLabel()));
+    checkInputMode(mode, portLabel());
     m_inputMode = mode;
 }
 
@@ -472,12 +457,7 @@ void SerialPortControl::vanish(const QString &reason)
     m_state = State::Vanished;
     m_event = 0;
     m_errorSeen.reset();
-    QString message = QStringLiteral("Die Verbindung über die Schnittstelle %1 ist abgebrochen: das Gerät "
-                                     "wurde getrennt oder ist nicht mehr erreichbar")
-                          .arg(label);
-    if (!reason.isEmpty())
-        message += QStringLiteral(" (%1)").arg(reason);
-    m_pendingError = message + QStringLiteral(". Die Schnittstelle ist geschlossen.");
+    m_pendingError = connectionLost(label, reason);
 }
 
 void SerialPortControl::output(const QByteArray &data)
@@ -492,7 +472,7 @@ void SerialPortControl::output(const QByteArray &data)
     if (m_port.write(data) != data.size()) {
         const QString reason = germanSystemReason(m_port.errorString());
         m_port.clearError();
-        throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 fehlgeschlagen (%2).").arg(portLabel(), reason));
+        throw SerialError(sendFailed(portLabel(), reason));
     }
     QElapsedTimer clock;
     clock.start();
@@ -502,12 +482,7 @@ void SerialPortControl::output(const QByteArray &data)
         if (left <= 0) {
             const qint64 unsent = m_port.bytesToWrite();
             m_port.clear(QSerialPort::Output);
-            throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 nicht abgeschlossen: nach %2 ms waren "
-                                             "%3 von %4 Zeichen noch nicht gesendet.")
-                                  .arg(portLabel())
-                                  .arg(limit)
-                                  .arg(unsent)
-                                  .arg(data.size()));
+            throw SerialError(sendIncomplete(portLabel(), limit, unsent, data.size()));
         }
         m_inPortCall = true;
         const bool wrote = m_port.waitForBytesWritten(int(left));
@@ -520,7 +495,7 @@ void SerialPortControl::output(const QByteArray &data)
         if (!wrote && m_port.error() == QSerialPort::WriteError) {
             const QString reason = germanSystemReason(m_port.errorString());
             m_port.clearError();
-            throw SerialError(QStringLiteral("Senden an die Schnittstelle %1 fehlgeschlagen (%2).").arg(portLabel(), reason));
+            throw SerialError(sendFailed(portLabel(), reason));
         }
         m_port.clearError();
     }

@@ -50,13 +50,11 @@ SerialSettings parseSerialSettings(const QString &text)
         malformed(text, QStringLiteral("die Baudrate \"%1\" ist keine ganze Zahl über 0").arg(shortQuote(baud)));
     settings.baudRate = baudRate;
 
-    static const std::pair<QStringView, QSerialPort::Parity> parities[] = {
-        {u"n", QSerialPort::NoParity},   {u"e", QSerialPort::EvenParity}, {u"o", QSerialPort::OddParity},
-        {u"m", QSerialPort::MarkParity}, {u"s", QSerialPort::SpaceParity}};
-    static const std::pair<QStringView, QSerialPort::DataBits> dataBits[] = {
-        {u"5", QSerialPort::Data5}, {u"6", QSerialPort::Data6}, {u"7", QSerialPort::Data7}, {u"8", QSerialPort::Data8}};
-    static const std::pair<QStringView, QSerialPort::StopBits> stopBits[] = {
-        {u"1", QSerialPort::OneStop}, {u"1.5", QSerialPort::OneAndHalfStop}, {u"2", QSerialPort::TwoStop}};
+    static const std::pair<QStringView, Parity> parities[] = {
+        {u"n", Parity::None}, {u"e", Parity::Even}, {u"o", Parity::Odd}, {u"m", Parity::Mark}, {u"s", Parity::Space}};
+    static const std::pair<QStringView, int> dataBits[] = {{u"5", 5}, {u"6", 6}, {u"7", 7}, {u"8", 8}};
+    static const std::pair<QStringView, StopBits> stopBits[] = {
+        {u"1", StopBits::One}, {u"1.5", StopBits::OneAndHalf}, {u"2", StopBits::Two}};
 
     const QString parity = fields[1].trimmed();
     if (!lookUp(parities, parity.toLower(), &settings.parity))
@@ -73,14 +71,15 @@ SerialSettings parseSerialSettings(const QString &text)
 
 double bitsPerCharacter(const SerialSettings &settings)
 {
-    double bits = 1.0 + int(settings.dataBits);
-    if (settings.parity != QSerialPort::NoParity)
+    double bits = 1.0 + settings.dataBits;
+    if (settings.parity != Parity::None)
         bits += 1.0;
     switch (settings.stopBits) {
-    case QSerialPort::OneAndHalfStop: return bits + 1.5;
-    case QSerialPort::TwoStop: return bits + 2.0;
-    default: return bits + 1.0;
+    case StopBits::OneAndHalf: return bits + 1.5;
+    case StopBits::Two: return bits + 2.0;
+    case StopBits::One: break;
     }
+    return bits + 1.0;
 }
 
 } // namespace kalvento

@@ -7,16 +7,19 @@
 //   stop    1, 1.5 or 2 bits
 // Blanks around a field are allowed; anything else is an error, never a default.
 
-#include <QSerialPort>
 #include <QString>
 
 namespace kalvento {
 
+// The values are QSerialPort's, so that a control on it hands them on unchanged.
+enum class Parity { None = 0, Even = 2, Odd = 3, Space = 4, Mark = 5 };
+enum class StopBits { One = 1, Two = 2, OneAndHalf = 3 };
+
 struct SerialSettings {
     qint32 baudRate = 9600;
-    QSerialPort::Parity parity = QSerialPort::NoParity;
-    QSerialPort::DataBits dataBits = QSerialPort::Data8;
-    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    Parity parity = Parity::None;
+    int dataBits = 8; // 5 to 8
+    StopBits stopBits = StopBits::One;
 
     friend bool operator==(const SerialSettings &, const SerialSettings &) = default;
 };

@@ -5,8 +5,9 @@
 #include "core/file_write.h"
 #include "core/number_text.h"
 #include "core/uchtest.h"
+#include "platform/device_manager.h"
 #include "platform/port_resolution.h"
-#include "platform/serial_port.h"
+#include "platform/serial_control.h"
 #include "port/port_file.h"
 
 #include <QClipboard>
@@ -429,6 +430,9 @@ void PortDialogController::showWrongPort(const QString &reason)
 
 void PortDialogController::showDevices()
 {
+    // Where the system has a device manager, its numbers are changed there.
+    if (!deviceListDriver() && openDeviceManager())
+        return;
     // A number just given is offered in the entry; O.K. still tests and keeps it.
     DeviceListWindow window(m_dialog, m_interface1, m_host.hostProgramFolder(), [this](int number) {
         if (m_dialog)

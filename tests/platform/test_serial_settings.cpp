@@ -16,15 +16,15 @@ private slots:
         QTest::addColumn<int>("parity");
         QTest::addColumn<int>("dataBits");
         QTest::addColumn<int>("stopBits");
-        QTest::newRow("block printout") << "38400,n,8,1" << 38400 << int(QSerialPort::NoParity) << 8 << int(QSerialPort::OneStop);
-        QTest::newRow("FXU-ST") << "1200,n,7,2" << 1200 << int(QSerialPort::NoParity) << 7 << int(QSerialPort::TwoStop);
-        QTest::newRow("even") << "9600,e,7,1" << 9600 << int(QSerialPort::EvenParity) << 7 << int(QSerialPort::OneStop);
-        QTest::newRow("odd") << "4800,o,8,1" << 4800 << int(QSerialPort::OddParity) << 8 << int(QSerialPort::OneStop);
-        QTest::newRow("mark") << "300,m,5,1.5" << 300 << int(QSerialPort::MarkParity) << 5 << int(QSerialPort::OneAndHalfStop);
-        QTest::newRow("space") << "110,s,6,2" << 110 << int(QSerialPort::SpaceParity) << 6 << int(QSerialPort::TwoStop);
-        QTest::newRow("upper-case parity") << "9600,N,8,1" << 9600 << int(QSerialPort::NoParity) << 8 << int(QSerialPort::OneStop);
-        QTest::newRow("blanks around fields") << " 9600 , n , 8 , 1 " << 9600 << int(QSerialPort::NoParity) << 8 << int(QSerialPort::OneStop);
-        QTest::newRow("uncommon rate") << "12345,n,8,1" << 12345 << int(QSerialPort::NoParity) << 8 << int(QSerialPort::OneStop);
+        QTest::newRow("block printout") << "38400,n,8,1" << 38400 << int(Parity::None) << 8 << int(StopBits::One);
+        QTest::newRow("FXU-ST") << "1200,n,7,2" << 1200 << int(Parity::None) << 7 << int(StopBits::Two);
+        QTest::newRow("even") << "9600,e,7,1" << 9600 << int(Parity::Even) << 7 << int(StopBits::One);
+        QTest::newRow("odd") << "4800,o,8,1" << 4800 << int(Parity::Odd) << 8 << int(StopBits::One);
+        QTest::newRow("mark") << "300,m,5,1.5" << 300 << int(Parity::Mark) << 5 << int(StopBits::OneAndHalf);
+        QTest::newRow("space") << "110,s,6,2" << 110 << int(Parity::Space) << 6 << int(StopBits::Two);
+        QTest::newRow("upper-case parity") << "9600,N,8,1" << 9600 << int(Parity::None) << 8 << int(StopBits::One);
+        QTest::newRow("blanks around fields") << " 9600 , n , 8 , 1 " << 9600 << int(Parity::None) << 8 << int(StopBits::One);
+        QTest::newRow("uncommon rate") << "12345,n,8,1" << 12345 << int(Parity::None) << 8 << int(StopBits::One);
     }
     void wellFormed()
     {

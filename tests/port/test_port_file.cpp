@@ -98,6 +98,9 @@ private slots:
     }
     void savedWhereTheFolderForbidsNewFiles()
     {
+#ifdef Q_OS_WIN
+        QSKIP("folder rights of the POSIX kind: a Windows folder's read-only mark does not forbid new files");
+#endif
         KALVENTO_AS_UNPRIVILEGED_USER();
         QFETCH(bool, folderWritable);
         QFETCH(QByteArray, existing);
